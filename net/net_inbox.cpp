@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
+// A sender whose newest texts were dropped with their round starts again just past the last
+// round, so that no round is ever left empty between others.
 NetInbox::SenderRound NetInbox::RoundFor(uint16_t sender) const {
+  const uint64_t next = firstRound_ + rounds_.size();
   const auto known = senders_.find(sender);
   if (known == senders_.end() || known->second.round < firstRound_) return {firstRound_, 0};
+  if (known->second.round >= next) return {next, 0};
   if (known->second.count < share_) return known->second;
   return {known->second.round + 1, 0};
 }

@@ -57,6 +57,8 @@ TEST(NetInbox, ReadsInArrivalOrderUntilABacklogPassesAShare) {
       {"full: the flood's newest text makes room", 4, 2, "A1 A2 A3 A4 B1 A5", "A1 A2 B1 A3"},
       {"full of one sender: new texts are dropped", 3, 2, "A1 A2 A3 A4", "A1 A2 A3"},
       {"full: a text in the last round is dropped", 4, 2, "A1 A2 B1 B2 A3", "A1 A2 B1 B2"},
+      {"a sender whose round was dropped starts past the last", 3, 1, "C1 C2 C3 A1 B1 - C4 D1 E1",
+       "C1 A1 B1 D1"},
       {"no room at all", 0, 2, "A1", ""},
   };
   for (const InboxCase& c : cases) {
