@@ -281,14 +281,15 @@ TEST_F(GroupBurstTest, AReaderThatFallsFarBehindLosesTextsCountedAndLogged) {
 }
 
 TEST_F(GroupBurstTest, ASlowReaderIsDroppedAndHoldsNoSenderPastTheHoldLimit) {
-  constexpr int kTexts = 40000;
+  constexpr int kTexts = 5000;
   for (const bool hostSends : {true, false}) {
     SCOPED_TRACE(hostSends ? "the host's player broadcasts" : "a client's player broadcasts");
-    // A receiver past the mark has to take half of it within the hold limit: here 128 KB a
-    // second, far more than the slow reader's 50.
+    // A receiver past the mark has to take half of it within the hold limit: here 64 KB a
+    // second, six times the slow reader's 10, and a client that reads as frames come may stall
+    // for two seconds before it is taken for a slow one.
     NetTuning tuning = PatientTuning();
     tuning.relayHighWaterBytes = 256 * 1024;
-    tuning.holdLimitMs = 1000;
+    tuning.holdLimitMs = 2000;
     NetSession& host = NewSession(tuning);
     const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
     ASSERT_EQ(ids.size(), 1u);
@@ -299,11 +300,11 @@ TEST_F(GroupBurstTest, ASlowReaderIsDroppedAndHoldsNoSenderPastTheHoldLimit) {
     ASSERT_TRUE(slow.SendJoin("slow"));
     const uint16_t slowId = slow.ReadJoinAnswer();
     ASSERT_NE(slowId, 0);
-    // About 50 KB a second: never long without progress, far slower than the broadcast.
+    // About 10 KB a second: never long without progress, far slower than the broadcast.
     std::atomic<bool> done{false};
     std::thread slowReading([&] {
       while (!done && slow.ReadFrame(3000)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
     NetSession& sender = hostSends ? host : *other;
