@@ -467,7 +467,7 @@ TEST_F(GroupBurstTest, ProgramsWhosePlayersFallBehindStayInTheGroupAndAnswerWith
 // A sender whose texts feed a receiver past its mark, or all output together past its total, is
 // not read until they catch up: whatever the sender does, the host builds up no more than those
 // bounds for the receivers (so none passes the ceiling), and the host's own player finds its
-// queue full and waits, while its queries are answered at once.
+// queue full and waits.
 TEST_F(GroupBurstTest, SendersWaitWhileWhatTheyFedIsPastItsMark) {
   struct Case {
     const char* name;
@@ -493,8 +493,7 @@ TEST_F(GroupBurstTest, SendersWaitWhileWhatTheyFedIsPastItsMark) {
     const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
     auto [client, clientId] = JoinedPlayer("client", ShortTuning());
     ASSERT_TRUE(ids.size() == 1 && clientId);
-    // Receivers that take a text every 50 ms: never stalled, far slower than the burst, and a
-    // second and more from catching up with it.
+    // Receivers that take a text every 20 ms: never stalled, far slower than the burst.
     std::atomic<bool> reading{true};
     std::vector<RawPeer> receivers;
     std::vector<uint16_t> receiverIds;
@@ -508,7 +507,7 @@ TEST_F(GroupBurstTest, SendersWaitWhileWhatTheyFedIsPastItsMark) {
     for (RawPeer& peer : receivers) {
       readers.emplace_back([&] {
         while (reading) {
-          if (peer.ReadFrame(100)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          if (peer.ReadFrame(100)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       });
     }
@@ -516,14 +515,42 @@ TEST_F(GroupBurstTest, SendersWaitWhileWhatTheyFedIsPastItsMark) {
     const Burst burst = SendTexts(c.hostSends ? host : *client, {c.hostSends ? ids[0] : clientId},
                                   receiverIds, kTexts, 100.0);
     EXPECT_TRUE(!c.hostSends || burst.sent < kTexts);
-    const auto asked = Clock::now();
-    EXPECT_NE(host.CountPlayers(), 0);
-    EXPECT_LT(MillisecondsSince(asked), 1000.0) << "the count";
     EXPECT_FALSE(Eventually([&] { return host.GetLeftPlayer() != 0; }, 1000));
     reading = false;
     for (std::thread& reader : readers) reader.join();
     host.End();
   }
+}
+
+// The host's own texts held back by a client that takes nothing hold back none of its queries.
+TEST_F(GroupBurstTest, TheHostsQueriesAreAnsweredWhileItsTextsAreHeldBack) {
+  NetTuning tuning = ShortTuning();
+  tuning.holdLimitMs = tuning.sendDeadlineMs = 30000;  // the deaf peer is never dropped
+  NetSession& host = NewSession(tuning);
+  const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
+  RawPeer deaf(port_, 4096);
+  ASSERT_TRUE(deaf.SendJoin("deaf"));
+  const uint16_t deafId = deaf.ReadJoinAnswer();
+  ASSERT_TRUE(ids.size() == 1 && deafId);
+  std::atomic<int> sent{0};
+  std::thread burst([&] {
+    while (host.SendMessage(ids[0], deafId, NumberedText(sent))) ++sent;
+  });
+  // Held back once no text has gone for 200 ms.
+  int seen = -1;
+  auto changed = Clock::now();
+  EXPECT_TRUE(Eventually([&] {
+    if (sent != seen) {
+      seen = sent;
+      changed = Clock::now();
+    }
+    return seen > 0 && MillisecondsSince(changed) > 200.0;
+  }));
+  const auto asked = Clock::now();
+  EXPECT_EQ(host.CountPlayers(), 2);
+  EXPECT_LT(MillisecondsSince(asked), 1000.0);
+  host.End();
+  burst.join();
 }
 
 // Clients competing for one receiver past its mark are read one frame each in turn, so each gets
