@@ -31,6 +31,10 @@ constexpr size_t kMaxClientsPerAddress = kMaxClients / 4;
 // Connections taken from the listener per cycle, so a crowd connecting at once does not overflow
 // its short queue.
 constexpr int kAcceptsPerCycle = 32;
+// Copies a cycle's frames may make (relays, answers, texts filed for the host's own players)
+// before its reading ends: rows found idle early in a cycle, the host's own queries among them,
+// are looked at again soon however many players a flood of broadcasts reaches.
+constexpr size_t kCopiesPerCycle = 1024;
 // Texts dropped for full inboxes are noted in the debug log at most this often.
 constexpr double kDropReportIntervalMs = 1000.0;
 
@@ -88,7 +92,7 @@ class NetThread {
   void HoldOwnTexts(bool held);
   FrameReader::Result NextFrame(NetClient& client, double nowMs, NetMessage& message);
   bool ReadClients(double nowMs);
-  void ServeFrame(NetClient& source, const NetMessage& message, double nowMs);
+  size_t ServeFrame(NetClient& source, const NetMessage& message, double nowMs);
   void QueueForClient(NetClient& source, const OutgoingFrame& frame, double nowMs);
   static void ReportForgery(NetClient& client, uint16_t sender);
   void DropClient(NetClient& client);
@@ -311,7 +315,9 @@ FrameReader::Result NetThread::NextFrame(NetClient& client, double nowMs, NetMes
 bool NetThread::ReadClients(double nowMs) {
   std::vector<bool> drained(clients_.size() + 1, false);
   bool busy = false;
-  for (int32_t round = 0; round < tuning_.framesPerRowPerCycle; ++round) {
+  size_t copies = 0;
+  for (int32_t round = 0; round < tuning_.framesPerRowPerCycle && copies < kCopiesPerCycle;
+       ++round) {
     bool readAny = false;
     for (size_t index = 0; index < drained.size(); ++index) {
       NetClient& client = index < clients_.size() ? clients_[index] : own_;
@@ -322,7 +328,7 @@ bool NetThread::ReadClients(double nowMs) {
       if (drained[index]) continue;
       readAny = true;
       if (result == FrameReader::Result::Lost) client.lost = true;
-      if (result == FrameReader::Result::Frame) ServeFrame(client, message, nowMs);
+      if (result == FrameReader::Result::Frame) copies += ServeFrame(client, message, nowMs);
     }
     if (!readAny) break;
     busy = true;
@@ -331,8 +337,8 @@ bool NetThread::ReadClients(double nowMs) {
 }
 
 // Serves one frame and queues what it makes at once, so no more than one frame's copies of a
-// broadcast are ever built before the marks are looked at again.
-void NetThread::ServeFrame(NetClient& source, const NetMessage& message, double nowMs) {
+// broadcast are ever built before the marks are looked at again. The number of copies.
+size_t NetThread::ServeFrame(NetClient& source, const NetMessage& message, double nowMs) {
   bool served;
   {
     NetLock lock(core_);
@@ -340,7 +346,9 @@ void NetThread::ServeFrame(NetClient& source, const NetMessage& message, double 
   }
   if (!served) ReportForgery(source, message.header.sender);
   for (const OutgoingFrame& reply : replies_) QueueForClient(source, reply, nowMs);
+  const size_t copies = replies_.size();
   replies_.clear();
+  return copies;
 }
 
 // The first frame a client sends in the name of a player it did not join goes to the debug log;

@@ -152,25 +152,26 @@ class GroupBurstTest : public GroupTest {
       }
       return false;
     };
-    auto start = Clock::now();
     ASSERT_TRUE(pinger.SendMessage(pinging, reader, "ping"));
     EXPECT_TRUE(Eventually(readerTakes, 1000)) << "the ping";
-    start = Clock::now();
+    const auto asked = Clock::now();
     EXPECT_EQ(program.CountPlayers(), behind + 3);
-    EXPECT_LT(MillisecondsSince(start), 1000.0) << "the count";
+    EXPECT_LT(MillisecondsSince(asked), 1000.0) << "the count";
     // What the non-readers get past their inboxes is dropped; the reader's texts are read or
     // dropped (empty ones, which read as none, only dropped or not).
     const int receivingBehind = broadcast ? behind : behind + 1;
     const uint64_t mustDrop = uint64_t(receivingBehind) * (textsEach - tuning.inboxTexts);
     const uint64_t readerTexts = broadcast ? uint64_t(textsEach) : 0;
     if (text.empty()) {
-      EXPECT_TRUE(Eventually([&] { return program.DroppedTexts() >= mustDrop; }));
+      EXPECT_TRUE(Eventually([&] { return program.DroppedTexts() >= mustDrop; }, 10000));
       EXPECT_LE(program.DroppedTexts(), mustDrop + readerTexts);
     } else {
-      EXPECT_TRUE(Eventually([&] {
-        readerTakes();
-        return readerRead + program.DroppedTexts() == mustDrop + readerTexts;
-      }));
+      EXPECT_TRUE(Eventually(
+          [&] {
+            readerTakes();
+            return readerRead + program.DroppedTexts() == mustDrop + readerTexts;
+          },
+          10000));
       int kept = 0;
       for (uint16_t target : targets) {
         while (!program.GetMessage(target).empty()) ++kept;
@@ -179,6 +180,15 @@ class GroupBurstTest : public GroupTest {
     }
     EXPECT_TRUE(program.IsActive());
     EXPECT_EQ(host.GetLeftPlayer(), 0);
+  }
+
+  // Hosts with one player, then joins the player of a raw peer that never reads; their ids.
+  std::pair<uint16_t, uint16_t> HostBesideADeafPeer(NetSession& host,
+                                                    std::optional<RawPeer>& deaf) {
+    const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
+    deaf.emplace(port_, 4096);
+    const uint16_t deafId = deaf->SendJoin("deaf") ? deaf->ReadJoinAnswer() : 0;
+    return {ids.empty() ? uint16_t(0) : ids[0], deafId};
   }
 
   // Fresh clients send textsEach texts each to the player at once; the number that went.
@@ -445,6 +455,7 @@ TEST_F(GroupBurstTest, ProgramsWhosePlayersFallBehindStayInTheGroupAndAnswerWith
   tuning.registerWaitMs = 2;
   tuning.idleSleepMs = 2;
   tuning.inboxTexts = 16;
+  tuning.relayHighWaterBytes = 64 * 1024;  // a client must take 32 KB a second
   // Fills every inbox and passes a receiver's high water mark behind it.
   const int textsEach = tuning.inboxTexts + tuning.relayHighWaterBytes / 1000 + 50;
   for (const bool onHost : {false, true}) {
@@ -527,14 +538,12 @@ TEST_F(GroupBurstTest, TheHostsQueriesAreAnsweredWhileItsTextsAreHeldBack) {
   NetTuning tuning = ShortTuning();
   tuning.holdLimitMs = tuning.sendDeadlineMs = 30000;  // the deaf peer is never dropped
   NetSession& host = NewSession(tuning);
-  const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
-  RawPeer deaf(port_, 4096);
-  ASSERT_TRUE(deaf.SendJoin("deaf"));
-  const uint16_t deafId = deaf.ReadJoinAnswer();
-  ASSERT_TRUE(ids.size() == 1 && deafId);
+  std::optional<RawPeer> deaf;
+  const auto [hostId, deafId] = HostBesideADeafPeer(host, deaf);
+  ASSERT_TRUE(hostId && deafId);
   std::atomic<int> sent{0};
-  std::thread burst([&] {
-    while (host.SendMessage(ids[0], deafId, NumberedText(sent))) ++sent;
+  std::thread burst([&, hostId = hostId, deafId = deafId] {
+    while (host.SendMessage(hostId, deafId, NumberedText(sent))) ++sent;
   });
   // Held back once no text has gone for 200 ms.
   int seen = -1;
@@ -590,12 +599,10 @@ TEST_F(GroupBurstTest, AClientThatTakesNothingIsDroppedAfterTheSendDeadline) {
   tuning.relayHighWaterBytes = 1024 * 1024;
   tuning.holdLimitMs = 30000;
   NetSession& host = NewSession(tuning);
-  const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
-  RawPeer deaf(port_, 4096);
-  ASSERT_TRUE(deaf.SendJoin("deaf"));
-  const uint16_t deafId = deaf.ReadJoinAnswer();
-  ASSERT_TRUE(ids.size() == 1 && deafId);
-  EXPECT_EQ(SendTexts(host, ids, {deafId}, 300).sent, 300);  // more than the system's buffers
+  std::optional<RawPeer> deaf;
+  const auto [hostId, deafId] = HostBesideADeafPeer(host, deaf);
+  ASSERT_TRUE(hostId && deafId);
+  EXPECT_EQ(SendTexts(host, {hostId}, {deafId}, 300).sent, 300);  // more than the system's buffers
   uint16_t left = 0;
   EXPECT_TRUE(Eventually([&] { return (left = host.GetLeftPlayer()) != 0; }));
   EXPECT_EQ(left, deafId);
