@@ -18,7 +18,8 @@ test::MusicSpy* installedSpy = nullptr;
 
 bool NamedAsMidi(const std::string& path) {
   const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < path.rfind('/')) return false;
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   std::string extension = path.substr(dot + 1);
   for (char& c : extension) c = char(std::tolower(uint8_t(c)));
   return extension == "mid" || extension == "midi" || extension == "kar";

@@ -107,7 +107,8 @@ bool WindowReadLine(ChannelReadWindow& window, FileStream& stream, char* buffer,
   }
   buffer[n] = 0;
   uint8_t next[2];
-  stream.position += n + LineEndAfterLimit(buffer, n, next, PeekTwo(window, stream.descriptor, next));
+  stream.position +=
+      n + LineEndAfterLimit(buffer, n, next, PeekTwo(window, stream.descriptor, next));
   window.offset = stream.position;
   return true;
 }

@@ -78,7 +78,8 @@ TEST_F(SpriteCommands, PixelArraysHoldOneCopyOfAPictureAndNoneLargerThanASprite)
   IntArray pixels;
   ArrayDimIntExact(pixels.a, 4, 0, 0, 0);
   int32_t w = 0, h = 0;
-  for (const auto& [wide, high] : {std::pair{kLargestSpriteSide + 1, 1}, {1, kLargestSpriteSide + 1}}) {
+  for (const auto& [wide, high] :
+       {std::pair{kLargestSpriteSide + 1, 1}, {1, kLargestSpriteSide + 1}}) {
     SetLastErrorCode(0);
     LoadImageToArrayCmd(OwnedStr(WriteTestPng("huge.png", wide, high)).s, &w, &h, pixels.a);
     EXPECT_EQ(LastErrorCode, 3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "core/last_error.h"
 #include "core/process_globals.h"
@@ -212,12 +213,16 @@ TEST_F(RealMusic, AMidiFileWithoutATrackCannotBeDecoded) {
                {"header.bin", header, 3},     {"no tracks.mid", noTracks, 3},
                {"wrapped.mid", riff + header, 3}, {"song.mid", song, 0},
                {"song.bin", song, 0},         {"wrapped song.mid", riff + song, 0}};
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path);  // names without a folder, too
   for (const auto& c : cases) {
-    const std::string file = folder.Child(c.name);
-    TempDir::WriteBytes(file, c.bytes);
-    PlayMusic(StrValue(file.c_str()), 0);
-    EXPECT_EQ(LastErrorCode, c.error) << c.name;
-    EXPECT_EQ(IsMusicPlaying(), c.error ? 0 : 1) << c.name;
+    for (const std::string& file : {folder.Child(c.name), std::string(c.name)}) {
+      TempDir::WriteBytes(file, c.bytes);
+      PlayMusic(StrValue(file.c_str()), 0);
+      EXPECT_EQ(LastErrorCode, c.error) << file;
+      EXPECT_EQ(IsMusicPlaying(), c.error ? 0 : 1) << file;
+    }
   }
+  std::filesystem::current_path(previous);
   StopMusic();
 }
