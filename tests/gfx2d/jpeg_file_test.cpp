@@ -155,9 +155,7 @@ TEST(JpegReader, OnlyTheEndMarkerMayBeMissing) {
     const size_t halfScan = (jpeg.size() + jpeg.find("\xFF\xDA")) / 2;
     TempDir::WriteBytes(path, jpeg.substr(0, c.insidePicture ? halfScan : jpeg.size() - 2));
     EXPECT_EQ(LoadJpegImage(cut.image, path.c_str()), c.loads);
-    if (c.loads) {
-      EXPECT_EQ(cut.Pixels(), whole.Pixels());
-    }
+    EXPECT_TRUE(!c.loads || cut.Pixels() == whole.Pixels());
   }
 }
 

@@ -176,19 +176,16 @@ TEST(StringArraySort, LongSortedAndReversedRangesNeedLittleStack) {
   }
 }
 
-// Names without ties have one sorted order, which the partition steps give too; sorted, reversed
-// (a folder listing newest first the files made in name order) or shuffled, a long range reaches
-// it within a deadline that the partition steps' n * n / 4 comparisons of a reversed range miss.
+// Names without ties have one sorted order, which the partition steps give too (as the test of
+// ties above finds on small ranges); sorted, reversed (a folder listing newest first the files
+// made in name order) or shuffled, a long range reaches it within a deadline that the partition
+// steps' n * n / 4 comparisons of a reversed range miss.
 TEST(StringArraySort, BuiltInOrdersSortLongRangesWithoutTiesInTheOneOrderThereIs) {
   std::vector<std::string> names;
   for (int k = 0; k < 60000; ++k) names.push_back("Name" + std::to_string(100000 + k));
   std::vector<std::string> shuffled = names;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
   const std::vector<std::string> reversed(names.rbegin(), names.rend());
-  std::vector<std::string> reference(reversed.end() - 2000, reversed.end());
-  ReferenceSort(reference, 0, int(reference.size()) - 1, CompareNoCase);
-  EXPECT_EQ(Sorted({reversed.end() - 2000, reversed.end()}, CompareNoCase), reference);
-
   auto sorts = std::make_shared<std::vector<std::vector<std::string>>>();
   std::promise<void> done;
   std::future<void> finished = done.get_future();
