@@ -40,6 +40,7 @@ bool StrictlyIncreasing(const Str* range, Index count, StrCompareFunction compar
 // partition steps, and so is a range whose copy cannot be had.
 bool SortedWithoutTies(Str* range, Index count, StrCompareFunction compare) {
   if (compare && compare != static_cast<StrCompareFunction>(CompareNoCase)) return false;
+  if (StrictlyIncreasing(range, count, compare)) return true;
   const std::unique_ptr<Str[]> sorted(new (std::nothrow) Str[size_t(count)]);
   if (!sorted) return false;
   std::copy(range, range + count, sorted.get());
