@@ -1,5 +1,5 @@
 // The string-array sort on folder-sized lists: random names, names already in order (the
-// listing's common case) and names in reverse order (the sort's slow case).
+// listing's common case) and names in reverse order (the partition steps' slow case).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
