@@ -419,6 +419,11 @@ int64_t DescriptorSize(int fd) {
   return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
+int64_t RegularFileSize(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? int64_t(info.st_size) : -1;
+}
+
 void CloseDescriptor(int fd) {
   if (fd >= 0) ::close(fd);
 }

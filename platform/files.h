@@ -64,6 +64,9 @@ int64_t SeekDescriptor(int fd, int64_t offset, SeekFrom from);
 
 // The file's size in bytes, -1 on an error.
 int64_t DescriptorSize(int fd);
+// The same for a regular file only: -1 for a pipe, a device or a socket, whose size says nothing
+// of what a read can get.
+int64_t RegularFileSize(int fd);
 
 // Closes the descriptor; -1 is ignored.
 void CloseDescriptor(int fd);
