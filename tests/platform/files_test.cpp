@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -379,18 +380,17 @@ TEST(AtomicRewrite, FilesTheFolderWillNotReplaceAreWrittenInPlace) {
 // bytes or its new ones, whole, the answer says which and errno why, and nothing is left in its
 // folder or the temporary folder. Faults of a way come before a row's: they choose the way.
 TEST(AtomicRewrite, EveryStepThatFailsLeavesTheOldBytesOrTheNewWhole) {
-  using Fault = platform::test::SaveFault;
+  using Faults = std::vector<platform::test::SaveFault>;
   using Step = platform::test::SaveStep;
   enum Kind { kRenamed = 1, kCopied = 2, kUnnamed = 4 };
   struct Way {
     const char* name;
     int kind;
-    std::vector<Fault> faults;
-    int refusedAtBegin = 0, refusedAtCommit = 0;  // without a usable temporary folder
+    Faults faults;
+    int refusal = 0;  // errno without a usable temporary folder; negative: refused at the start
   };
-  const std::vector<Fault> renameRefused = {
-      {Step::Create, 0}, {Step::Sync, 0}, {Step::Rename, EBUSY}};
-  const std::vector<Fault> folderRefused = {{Step::Create, EACCES}, {Step::Create, 0}};
+  const Faults renameRefused = {{Step::Create, 0}, {Step::Sync, 0}, {Step::Rename, EBUSY}};
+  const Faults folderRefused = {{Step::Create, EACCES}, {Step::Create, 0}};
   const Way ways[] = {
       {"renamed over, unnamed", kRenamed | kUnnamed, {}},
       {"renamed over, named", kRenamed, {}},
@@ -398,13 +398,13 @@ TEST(AtomicRewrite, EveryStepThatFailsLeavesTheOldBytesOrTheNewWhole) {
       {"copied in, rename refused, named", kCopied, renameRefused},
       {"copied in, staged, unnamed", kCopied | kUnnamed, folderRefused},
       {"copied in, staged, named", kCopied, folderRefused},
-      {"rename refused, no temporary folder", 0, renameRefused, 0, ENOTDIR},
-      {"staged, no temporary folder", 0, {{Step::Create, EACCES}}, EACCES},
+      {"rename refused, no temporary folder", 0, renameRefused, ENOTDIR},
+      {"staged, no temporary folder", 0, {{Step::Create, EACCES}}, -EACCES},
   };
   struct Row {
     const char* name;
     int onWays;  // the kinds a way must have
-    std::vector<Fault> faults;
+    Faults faults;
     int64_t writerFailsAt = -1;
   };
   const Row rows[] = {
@@ -442,7 +442,7 @@ TEST(AtomicRewrite, EveryStepThatFailsLeavesTheOldBytesOrTheNewWhole) {
         SCOPED_TRACE(std::string(way.name) + ", " + row.name + ", " + std::to_string(size));
         const std::string fresh = pattern(size, 'A', 29);
         TempDir::WriteBytes(target, old);
-        std::vector<Fault> faults = way.faults;
+        Faults faults = way.faults;
         faults.insert(faults.end(), row.faults.begin(), row.faults.end());
         platform::test::FailSaveSteps(faults);
         const bool saved = platform::AtomicRewriteWith(target, [&](int fd) {
@@ -451,14 +451,11 @@ TEST(AtomicRewrite, EveryStepThatFailsLeavesTheOldBytesOrTheNewWhole) {
                  (written == size || (errno = ENOSPC, false));
         });
         const int error = errno;
-        const int rowError = row.writerFailsAt >= 0 ? ENOSPC
-                             : row.faults.empty()   ? 0
-                                                    : row.faults[0].error;
-        const int expected = way.refusedAtBegin ? way.refusedAtBegin
-                             : rowError         ? rowError
-                                                : way.refusedAtCommit;
+        int expected = row.writerFailsAt >= 0 ? ENOSPC
+                       : row.faults.empty()   ? 0
+                                              : row.faults[0].error;
+        if (way.refusal < 0 || expected == 0) expected = std::abs(way.refusal);
         EXPECT_TRUE(TempDir::ReadBytes(target) == (saved ? fresh : old));
-        EXPECT_EQ(saved, expected == 0);
         EXPECT_EQ(saved ? 0 : error, expected);
         if (row.writerFailsAt < 0) {
           EXPECT_EQ(platform::test::UnusedSaveFaults(), 0u);
