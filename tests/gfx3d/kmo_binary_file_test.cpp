@@ -395,8 +395,8 @@ std::vector<uint8_t> FramesFile(int32_t frames, int32_t records, bool packed) {
   return file;
 }
 
-// Memory stays within 9 bytes per byte of a 2.0 file and 19 of a packed one, beyond a small
-// floor: empty frames (64 bytes for 4 of file) past it are refused before anything is made.
+// Whatever a binary file holds costs a bound per byte of it, so none is refused for its size:
+// empty frames take 64 bytes of memory for 4 of file.
 TEST_F(KmoFiles, AModelCostsNoMoreThanABoundPerByteOfItsFile) {
   for (auto [frames, records, packed] :  // records in each frame
        {std::tuple{100000, 1, 0}, std::tuple{1, 100000, 1}, std::tuple{30000, 0, 0}}) {
@@ -404,10 +404,86 @@ TEST_F(KmoFiles, AModelCostsNoMoreThanABoundPerByteOfItsFile) {
     EXPECT_EQ(Decode(FramesFile(frames, records, packed), mesh), KmoReadResult::Ok) << frames;
   }
   const std::string name = dir.Child("empty-frames.kmo");
-  TempDir::WriteBytes(name, Text(FramesFile(1 << 20, 0, false)));  // 4 MB; 64 MB of frames
+  TempDir::WriteBytes(name, Text(FramesFile(1 << 18, 0, false)));  // 1 MB; 16 MB of frames
   MeshObject mesh;
-  EXPECT_LT(PeakMemoryGrowth([&] { EXPECT_EQ(LoadKmoModel(mesh, name.c_str()), 0); }), 4 << 20);
-  EXPECT_EQ(LogText(), "# malloc error\n" + name + "\n");
+  EXPECT_LT(PeakMemoryGrowth([&] { EXPECT_EQ(LoadKmoModel(mesh, name.c_str()), 1); }), 18 << 20);
+  EXPECT_EQ(LogText(), "");
+}
+
+// Frame 0: a list marker, then one triangle of each of `colours` colours.
+MeshObject ColouredTriangles(int32_t colours) {
+  MeshObject mesh;
+  MeshFrame frame;
+  frame.buildStream.Append(Record({}, 0, 0, kBreakTriangleList, 0));
+  for (int32_t c = 0; c < colours; ++c) {
+    for (int32_t k = 0; k < 3; ++k)
+      frame.buildStream.Append(Record({float(c), float(k), 0}, float(k), 0, uint32_t(c), 0));
+  }
+  mesh.frames.Append(std::move(frame));
+  BuildColourTable(mesh);
+  return mesh;
+}
+
+// Two coloured triangles, then a copy of their frame as changed by `change`.
+MeshObject WithSecondFrame(void (*change)(GrowArray<MeshVertex>&)) {
+  MeshObject mesh = ColouredTriangles(2);
+  MeshFrame second;
+  FrameRecordAssign(second, mesh.frames[0]);
+  change(second.buildStream);
+  mesh.frames.Append(std::move(second));
+  return mesh;
+}
+
+// Records as triangles show them: a marker's u and v show nowhere.
+void ExpectSameRecords(const MeshObject& a, const MeshObject& b, const char* what) {
+  ASSERT_EQ(a.frames.count(), b.frames.count()) << what;
+  for (int32_t f = 0; f < a.frames.count(); ++f) {
+    ASSERT_EQ(a.frames[f].buildStream.count(), b.frames[f].buildStream.count()) << what;
+    for (int32_t i = 0; i < a.frames[f].buildStream.count(); ++i) {
+      const MeshVertex &p = a.frames[f].buildStream[i], &q = b.frames[f].buildStream[i];
+      const bool sameTexCoords = IsBreak(p.colour) || (p.u == q.u && p.v == q.v);
+      EXPECT_EQ(std::tie(p.position.x, p.position.y, p.position.z, p.colour, p.colourIndex),
+                std::tie(q.position.x, q.position.y, q.position.z, q.colour, q.colourIndex))
+          << what << ", frame " << f << " record " << i;
+      EXPECT_TRUE(sameTexCoords) << what << ", frame " << f << " record " << i;
+    }
+  }
+}
+
+// A save answers 1 only for a file that loads back the same; what the file cannot keep is not
+// written at all, and the file of that name stays as it was.
+TEST_F(KmoFiles, ASaveAnswersOneOnlyForAFileThatLoadsBackTheSame) {
+  struct Case {
+    const char* what;
+    MeshObject mesh;
+    bool saved;
+  };
+  Case cases[] = {
+      {"255 colours and the marker", ColouredTriangles(255), true},
+      {"256 colours", ColouredTriangles(256), false},
+      {"1,000 colours", ColouredTriangles(1000), false},
+      {"a table that no longer matches", ColouredTriangles(3), false},
+      {"a later frame's own u", WithSecondFrame([](auto& s) { s[2].u = 0.5f; }), false},
+      {"a later frame's own v", WithSecondFrame([](auto& s) { s[6].v = 0.5f; }), false},
+      {"u past frame 0's end", WithSecondFrame([](auto& s) { s.Append(s[2]); }), false},
+      {"a later frame's marker", WithSecondFrame([](auto& s) { s[0].u = 0.5f; }), true},
+      {"50,000 empty frames", MeshObject{}, true},
+  };
+  cases[3].mesh.colourTable[2] = 0x00FF00;
+  for (int32_t f = 0; f < 50000; ++f) cases[8].mesh.frames.Append(MeshFrame{});
+  for (const Case& c : cases) {
+    const std::string name = dir.Child("model.kmo");
+    TempDir::WriteBytes(name, "old model");
+    EXPECT_EQ(SaveKmoModel(c.mesh, name.c_str()), c.saved ? 1 : 0) << c.what;
+    MeshObject loaded;
+    if (!c.saved) {
+      EXPECT_EQ(TempDir::ReadBytes(name), "old model") << c.what;
+    } else if (LoadKmoModel(loaded, name.c_str()) == 1) {
+      ExpectSameRecords(c.mesh, loaded, c.what);
+    } else {
+      ADD_FAILURE() << c.what << " does not load";
+    }
+  }
 }
 
 TEST_F(KmoFiles, MissingFilesFailSilentlyAndTextFallbackReportsReadErrors) {
