@@ -27,7 +27,8 @@ int LoadKmoModel(MeshObject& mesh, const char* name);
 // The table entry stored for a normal.
 uint8_t KmoNormalIndex(Vec3 normal);
 
-// The file's bytes as SaveKmoModel writes them; empty for a mesh without frames.
+// The file's bytes as SaveKmoModel writes them, also for a mesh it would refuse; empty for a mesh
+// without frames.
 std::vector<uint8_t> EncodeKmoModel(const MeshObject& mesh);
 
 enum class KmoReadResult { Ok, ReadError, MallocError, WrongVersion };

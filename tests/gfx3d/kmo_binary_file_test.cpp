@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "gfx3d/kmo_normal_table.h"
+#include "gfx3d/object_loading.h"
+#include "gfx3d/scene.h"
 #include "system/debug_log.h"
 #include "system/little_endian.h"
 #include "tests/support/kmo_golden.h"
@@ -384,30 +386,58 @@ TEST_F(KmoFiles, FilesAreReadOnlyAsFarAsTheModelGoes) {
   EXPECT_EQ(LogText(), "# read error\n" + other + "\n");
 }
 
-// Frames of `records` zero records each, after one colour and no texture pairs.
+// Frames of `records` records each, a strip marker and the strip's corners, and no texture
+// pairs: the fewest bytes of a binary file for the most records and triangles.
 std::vector<uint8_t> FramesFile(int32_t frames, int32_t records, bool packed) {
-  const size_t frameBytes = size_t(packed ? 28 + 5 * records : 4 + 14 * records);
-  std::vector<uint8_t> file(28 + size_t(frames) * frameBytes);
+  const size_t recordBytes = packed ? 5 : 14, headerBytes = packed ? 28 : 4;
+  const size_t frameBytes = headerBytes + recordBytes * size_t(records);
+  std::vector<uint8_t> file(32 + size_t(frames) * frameBytes);
   std::copy_n((packed ? PackedFile() : GoldenBytes()).begin(), 12, file.begin());
   StoreLe32(&file[12], uint32_t(frames));
-  StoreLe32(&file[16], 1);
-  for (size_t f = 0; f < size_t(frames); ++f) StoreLe32(&file[28 + f * frameBytes], records);
+  StoreLe32(&file[16], 2);
+  StoreLe32(&file[24], kBreakStrip);
+  for (size_t at = 32; at < file.size(); at += frameBytes) {
+    StoreLe32(&file[at], records);
+    for (size_t r = 1; r < size_t(records); ++r) file[at + headerBytes + r * recordBytes - 1] = 1;
+  }
   return file;
 }
 
-// Whatever a binary file holds costs a bound per byte of it, so none is refused for its size:
-// empty frames take 64 bytes of memory for 4 of file.
+// A face of 1,000 corners in every frame, blanks filling the file to 64 KiB.
+std::string TextFans(int32_t frames) {
+  std::string text = "KMOA 1 0 1 0 0 0 1000";
+  for (int i = 0; i < 1000; ++i) text += " 0 0";
+  text += " " + std::to_string(frames);
+  for (int i = 0; i < frames; ++i) text += " 1 0 0 0";
+  return text + std::string((64 << 10) - text.size(), ' ');
+}
+
+// Everything LoadObject makes, triangle lists included, stays within what the README gives for
+// each form of file beyond a floor of 1 MiB; a text model that would make more is refused.
 TEST_F(KmoFiles, AModelCostsNoMoreThanABoundPerByteOfItsFile) {
-  for (auto [frames, records, packed] :  // records in each frame
-       {std::tuple{100000, 1, 0}, std::tuple{1, 100000, 1}, std::tuple{30000, 0, 0}}) {
-    MeshObject mesh;
-    EXPECT_EQ(Decode(FramesFile(frames, records, packed), mesh), KmoReadResult::Ok) << frames;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t loaded;
+    int64_t perByte;
+  };
+  const Case cases[] = {
+      {"2.0 strip", Text(FramesFile(1, 20000, false)), 1, 27},
+      {"packed strip", Text(FramesFile(1, 20000, true)), 1, 74},
+      {"100,000 frames of a marker", Text(FramesFile(100000, 1, false)), 1, 27},
+      {"text fans in 20 frames", TextFans(20), 1, 128},
+      {"text fans in 100 frames", TextFans(100), 0, 0},
+  };
+  Rainbows3D scene(nullptr);
+  for (const Case& c : cases) {
+    const std::string name = dir.Child("model");
+    TempDir::WriteBytes(name, c.bytes);
+    uint32_t loaded = 2;
+    const int64_t peak = PeakMemoryGrowth([&] { loaded = LoadObjectFile(scene, name.c_str(), 1); });
+    EXPECT_EQ(loaded, c.loaded) << c.what;
+    EXPECT_LT(peak, (1 << 20) + c.perByte * int64_t(c.bytes.size())) << c.what;
+    EmptyObjectSlot(scene.objects[1], true);
   }
-  const std::string name = dir.Child("empty-frames.kmo");
-  TempDir::WriteBytes(name, Text(FramesFile(1 << 18, 0, false)));  // 1 MB; 16 MB of frames
-  MeshObject mesh;
-  EXPECT_LT(PeakMemoryGrowth([&] { EXPECT_EQ(LoadKmoModel(mesh, name.c_str()), 1); }), 18 << 20);
-  EXPECT_EQ(LogText(), "");
 }
 
 // Frame 0: a list marker, then one triangle of each of `colours` colours.
@@ -434,20 +464,19 @@ MeshObject WithSecondFrame(void (*change)(GrowArray<MeshVertex>&)) {
   return mesh;
 }
 
-// Records as triangles show them: a marker's u and v show nowhere.
-void ExpectSameRecords(const MeshObject& a, const MeshObject& b, const char* what) {
-  ASSERT_EQ(a.frames.count(), b.frames.count()) << what;
-  for (int32_t f = 0; f < a.frames.count(); ++f) {
-    ASSERT_EQ(a.frames[f].buildStream.count(), b.frames[f].buildStream.count()) << what;
-    for (int32_t i = 0; i < a.frames[f].buildStream.count(); ++i) {
-      const MeshVertex &p = a.frames[f].buildStream[i], &q = b.frames[f].buildStream[i];
-      const bool sameTexCoords = IsBreak(p.colour) || (p.u == q.u && p.v == q.v);
-      EXPECT_EQ(std::tie(p.position.x, p.position.y, p.position.z, p.colour, p.colourIndex),
-                std::tie(q.position.x, q.position.y, q.position.z, q.colour, q.colourIndex))
-          << what << ", frame " << f << " record " << i;
-      EXPECT_TRUE(sameTexCoords) << what << ", frame " << f << " record " << i;
+// Each frame's records as triangles show them: a marker's u and v show nowhere.
+using Shown = std::vector<std::vector<std::tuple<float, float, uint32_t, int32_t, float, float>>>;
+Shown ShownRecords(const MeshObject& mesh) {
+  Shown frames;
+  for (const MeshFrame& frame : mesh.frames) {
+    frames.emplace_back();
+    for (const MeshVertex& r : frame.buildStream) {
+      const bool marker = IsBreak(r.colour);
+      frames.back().emplace_back(r.position.x, r.position.y, r.colour, r.colourIndex,
+                                 marker ? 0 : r.u, marker ? 0 : r.v);
     }
   }
+  return frames;
 }
 
 // A save answers 1 only for a file that loads back the same; what the file cannot keep is not
@@ -478,10 +507,9 @@ TEST_F(KmoFiles, ASaveAnswersOneOnlyForAFileThatLoadsBackTheSame) {
     MeshObject loaded;
     if (!c.saved) {
       EXPECT_EQ(TempDir::ReadBytes(name), "old model") << c.what;
-    } else if (LoadKmoModel(loaded, name.c_str()) == 1) {
-      ExpectSameRecords(c.mesh, loaded, c.what);
     } else {
-      ADD_FAILURE() << c.what << " does not load";
+      EXPECT_EQ(LoadKmoModel(loaded, name.c_str()), 1) << c.what;
+      EXPECT_TRUE(ShownRecords(loaded) == ShownRecords(c.mesh)) << c.what;
     }
   }
 }

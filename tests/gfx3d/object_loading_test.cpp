@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <filesystem>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "gfx3d/model_building.h"
 #include "gfx3d/scene.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/model_files.h"
-#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -134,60 +131,6 @@ TEST_F(ObjectLoading, MutatedModelsLoadWholeOrLeaveTheSlotEmpty) {
       EXPECT_GT(part.frames[0].buildStream.count(), 0) << what;
       EXPECT_EQ(WorkingRecordCount(part), part.frames[0].triangles.count()) << what;
     }
-  }
-}
-
-// One strip of n corners after its marker and no texture pairs: the fewest bytes of a binary
-// form for the most records and triangles.
-std::string BinaryStrip(int32_t n, bool packed) {
-  std::vector<uint8_t> file;
-  auto word = [&](uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) file.push_back(uint8_t(v >> (8 * i)));
-  };
-  word(uint32_t(kKmoMagic), 4);
-  word(std::bit_cast<uint64_t>(packed ? 1.5 : 2.0), 8);
-  for (uint32_t v : {1u, 2u, 0u, kBreakStrip, 0x0000FFu, uint32_t(n) + 1}) word(v, 4);
-  if (packed) {
-    for (float f : {0, 0, 0, 1, 1, 1}) word(std::bit_cast<uint32_t>(f), 4);  // offset, scale
-  }
-  for (int32_t i = 0; i <= n; ++i) {
-    file.insert(file.end(), packed ? 3 : 12, uint8_t(i));
-    word(i > 0 ? 0x100 : 0, 2);  // normal 0, colour 1 past the marker
-  }
-  return {file.begin(), file.end()};
-}
-
-// A face of 1,000 corners in every frame, blanks filling the file to 64 KiB.
-std::string TextFans(int32_t frames) {
-  std::string text = "KMOA 1 0 1 0 0 0 1000";
-  for (int i = 0; i < 1000; ++i) text += " 0 0";
-  text += " " + std::to_string(frames);
-  for (int i = 0; i < frames; ++i) text += " 1 0 0 0";
-  return text + std::string((64 << 10) - text.size(), ' ');
-}
-
-// Everything a load makes, triangle lists included, stays within what the README gives for each
-// form of file beyond a floor of 1 MiB; a text model that would make more is refused.
-TEST_F(ObjectLoading, ALoadTakesNoMoreMemoryThanItsFileAllows) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    uint32_t loaded;
-    int64_t perByte;
-  };
-  const Case cases[] = {
-      {"2.0 strip", BinaryStrip(20000, false), 1, 27},
-      {"packed strip", BinaryStrip(20000, true), 1, 74},
-      {"text fans in 20 frames", TextFans(20), 1, 128},
-      {"text fans in 100 frames", TextFans(100), 0, 0},
-  };
-  for (const Case& c : cases) {
-    const std::string name = Write("model", c.bytes);
-    uint32_t loaded = 2;
-    const int64_t peak = PeakMemoryGrowth([&] { loaded = Load(name, 1); });
-    EXPECT_EQ(loaded, c.loaded) << c.what;
-    EXPECT_LT(peak, (1 << 20) + c.perByte * int64_t(c.bytes.size())) << c.what;
-    EmptyObjectSlot(Slot(1), true);
   }
 }
 
