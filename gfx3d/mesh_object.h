@@ -26,7 +26,7 @@ struct MeshVertex {
   Vec3 lightVector;
   Vec3 tangent;
   Vec3 bitangent;
-  uint32_t colour = 0;  // 0x00BBGGRR, or a break code
+  uint32_t colour = 0;      // 0x00BBGGRR, or a break code
   int32_t colourIndex = 0;  // the colour's entry in the mesh's colour table
   float rgba[4] = {0, 0, 0, 0};
 };

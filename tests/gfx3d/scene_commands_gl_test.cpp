@@ -6,12 +6,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/last_error.h"
 #include "gfx2d/draw_commands.h"
 #include "gfx2d/screen_commands.h"
-#include "gfx2d/sprite_commands.h"
 #include "gfx2d/sprite_batch.h"
+#include "gfx2d/sprite_commands.h"
 #include "gfx2d/sprite_draw_commands.h"
 #include "gfx2d/sprite_store.h"
 #include "gfx3d/hit_commands.h"
@@ -216,24 +217,26 @@ TEST_F(SceneCommandsGl, SavesRefuseAFileAChannelWrites) {
   TempDir dir;
   const std::string name = dir.Child("held.png");
   const OwnedStr target(name);
-  // The commands without an answer answer through the error code.
-  const std::pair<const char*, std::function<int32_t()>> saves[] = {
-      {"sprite", [&] { SaveSpriteCmd(target.s, 1); return int32_t(LastErrorCode == 0); }},
-      {"screen", [&] { SaveScreenCmd(target.s); return int32_t(LastErrorCode == 0); }},
-      {"model", [&] { return SaveModel(target.s, 2); }},
+  std::vector<int32_t> modelAnswers;
+  const std::pair<const char*, std::function<void()>> saves[] = {
+      {"sprite", [&] { SaveSpriteCmd(target.s, 1); }},
+      {"screen", [&] { SaveScreenCmd(target.s); }},
+      {"model", [&] { modelAnswers.push_back(SaveModel(target.s, 2)); }},
   };
   for (const auto& [what, save] : saves) {
     for (int32_t mode : {0, -1}) {
       TempDir::WriteBytes(name, "old ");
       ASSERT_TRUE(OpenFile(0, target.s, mode));
-      EXPECT_EQ(save(), 0) << what << " " << mode;
+      save();
       EXPECT_EQ(LastErrorCode, 3) << what << " " << mode;
       WriteString(0, OwnedStr("channel").s);
       CloseFile(0);
       EXPECT_EQ(TempDir::ReadBytes(name), mode == 0 ? "channel" : "old channel") << what;
     }
-    EXPECT_EQ(save(), 1) << what;
+    save();
+    EXPECT_EQ(LastErrorCode, 0) << what;
   }
+  EXPECT_EQ(modelAnswers, (std::vector<int32_t>{0, 0, 1}));
   FreeSprite(Context(), 1);
 }
 
