@@ -11,10 +11,12 @@
 
 namespace {
 
-// At the build's peak, when the model is ended, a face holds its strip in the build stream (a
-// marker and four vertices) beside its two triangles (six vertices). Its OBJ numbers and the
-// smooth normals' work came to under 90 bytes more on the largest boxes measured.
-constexpr int64_t kBytesPerFace = 11 * int64_t(sizeof(MeshVertex)) + 90;
+// A face takes up to twelve vertex records at the run's peaks: when the model is ended, its strip
+// in the build stream (a marker and four vertices) beside its two triangles (six vertices), with
+// its OBJ numbers and the smooth normals' work, under 90 bytes on the largest boxes measured;
+// when the viewer first draws it, its triangles and the GL driver's copy of them. A 64^3
+// checkerboard (786,432 faces) peaks 1,196 bytes a face above the tool's start.
+constexpr int64_t kBytesPerFace = 12 * int64_t(sizeof(MeshVertex)) + 90;
 // The OBJ and model writers' buffers.
 constexpr int64_t kWriterBytes = int64_t(4) << 20;
 constexpr int64_t kMegabyte = int64_t(1) << 20;

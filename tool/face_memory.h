@@ -9,8 +9,9 @@
 // them when ReduceFaces is 1.
 double CountFaces();
 
-// The memory a model of that many faces takes at its peak: its build stream and triangle lists,
-// the OBJ lists and the writers' buffers.
+// The memory a model of that many faces takes at the run's peaks: its build stream, triangle
+// lists and OBJ lists while it is ended, its triangles and the GL driver's copy while it is first
+// drawn, and the writers' buffers.
 int64_t FaceBuildBytes(double faces);
 
 // Counts the faces and, when their memory is more than the process may use, ends the run

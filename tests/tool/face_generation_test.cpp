@@ -234,7 +234,7 @@ TEST_F(FaceGeneration, EmptyBoxShowsEveryPassAndWritesNoModelFile) {
 // and a build or OBJ lists that run out of memory all the same end the run: status 1, what ran
 // out on standard error, on the screen and in the debug log, and no model file. The limit is the
 // address space capped 64 MiB above what the process maps: a checkerboard of 40^3 shows all six
-// faces of its 32,000 voxels (206 MB), a solid box of that size only 3,360 merged ones.
+// faces of its 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
 TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   struct Case {
     const char* box;
@@ -246,9 +246,9 @@ TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   const auto generate = [] { GenerateFaces(StrValue("out"), 1); };
   const Case cases[] = {
       {"checkerboard", 0, true, generate,
-       "Not enough memory for 192000 faces: about 206 MB needed, "},
+       "Not enough memory for 192000 faces: about 223 MB needed, "},
       {"checkerboard", 1, true, generate,
-       "Not enough memory for 192000 faces: about 206 MB needed, "},
+       "Not enough memory for 192000 faces: about 223 MB needed, "},
       {"solid", 1, true, generate, nullptr},
       {"solid", 1, false,
        [] {
