@@ -11,16 +11,14 @@
 #include <fstream>
 #include <string>
 
-inline constexpr uint64_t kAddressSpaceHeadroom = uint64_t(64) << 20;
-
-// What the process maps plus the headroom.
+// What the process maps plus 64 MiB.
 inline rlim_t CappedAddressSpace() {
   std::ifstream status("/proc/self/status");
   std::string field;
   uint64_t kb = 0;
   while (status >> field && field != "VmSize:") {}
   status >> kb;
-  return kb * 1024 + kAddressSpaceHeadroom;
+  return kb * 1024 + (64 << 20);
 }
 
 // The address space capped 64 MiB above what the process maps.
@@ -39,8 +37,6 @@ struct AddressSpaceCap {
     setrlimit(RLIMIT_AS, &cap);
   }
   ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved); }
-  AddressSpaceCap(const AddressSpaceCap&) = delete;
-  AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
 };
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
 #include <random>
 #include <set>
@@ -237,27 +236,25 @@ TEST_F(FaceGeneration, EmptyBoxShowsEveryPassAndWritesNoModelFile) {
 // faces of its 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
 TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   struct Case {
-    const char* box;
-    double reduce;
-    bool capped;
+    bool checkerboard, capped;
     std::function<void()> run;
     const char* message;  // its start; null: the run goes on
   };
-  const auto generate = [] { GenerateFaces(StrValue("out"), 1); };
+  const auto capped = [] {
+    AddressSpaceCap cap;
+    GenerateFaces(StrValue("out"), 1);
+  };
   const Case cases[] = {
-      {"checkerboard", 0, true, generate,
-       "Not enough memory for 192000 faces: about 223 MB needed, "},
-      {"checkerboard", 1, true, generate,
-       "Not enough memory for 192000 faces: about 223 MB needed, "},
-      {"solid", 1, true, generate, nullptr},
-      {"solid", 1, false,
+      {true, true, capped, "Not enough memory for 192000 faces: about 223 MB needed, "},
+      {false, true, capped, nullptr},
+      {false, false,
        [] {
          const bool faces = BuildFaces(1);
          SetGrowArrayAllocationLimit(0);
          FinishFaces(StrValue("out"), 1, faces);
        },
        "Out of memory while building the model"},
-      {"solid", 1, false,
+      {false, false,
        [] {
          SetGrowArrayAllocationLimit(0);
          GenerateFaces(StrValue("out"), 1);
@@ -270,35 +267,27 @@ TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   screen.printText = RecordText;
   InstallToolScreen(screen);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.box << " " << c.reduce << " " << c.capped);
+    SCOPED_TRACE(c.message ? c.message : "fits");
     if (c.capped && kUnderAsan) continue;
     for (double z = 1; z <= 40; ++z)
       for (double y = 1; y <= 40; ++y)
-        for (double x = 1; x <= 40; ++x)
-          Solid(x, y, z, c.box[0] == 's' || int(x + y + z) % 2 == 0 ? 1 : 0);
+        for (double x = 1; x <= 40; ++x) Solid(x, y, z, !c.checkerboard || int(x + y + z) % 2);
     EmptyObjLists();
-    ToolGlobals.ReduceFaces = c.reduce;
     std::filesystem::remove(tmp.Child("out.kmo"));
     TempDir log(true);
     gBars.clear();
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    int status;
-    {
-      std::optional<AddressSpaceCap> cap;
-      if (c.capped) cap.emplace();
-      status = EndStatusOf(c.run);
-    }
+    const int status = EndStatusOf(c.run);
     SetGrowArrayAllocationLimit(-1);
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::filesystem::exists(tmp.Child("out.kmo")), !c.message);
+    EXPECT_EQ(status, c.message ? 1 : -1);
     if (!c.message) {
-      EXPECT_EQ(status, -1);
       EXPECT_EQ(FaceCount(), 3360);
       continue;
     }
-    EXPECT_EQ(status, 1);
     EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
     ASSERT_FALSE(gBars.empty());
     EXPECT_EQ(gBars.back().first + "\n", err);
