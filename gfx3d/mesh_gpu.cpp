@@ -134,6 +134,13 @@ uint8_t Shade(uint32_t colour, int shift, uint32_t s) {
 
 }  // namespace
 
+bool ReserveTriangleLists(MeshObject& part) {
+  for (MeshFrame& frame : part.frames) {
+    if (!frame.triangles.ReserveExact(3 * int64_t(CountTriangles(frame.buildStream)))) return false;
+  }
+  return true;
+}
+
 void MeshObjectX::MeshObjectPrepareBase() {
   TriangulateBuildStream(*this);
 }
