@@ -14,16 +14,15 @@ namespace {
 // Each step says it ran; the INI write-back ends fatally and the channels lose bytes when told.
 bool gIniEndsFatally = false;
 bool gChannelsLoseBytes = false;
-
 bool WriteBackIni() {
-  std::fputs("ini\n", stderr);
-  if (gIniEndsFatally) FatalTerminate(7);
+  if (std::fputs("ini\n", stderr) >= 0 && gIniEndsFatally) FatalTerminate(7);
   return true;
 }
 bool WriteBackTextLines() { return std::fputs("text lines\n", stderr) >= 0; }
 bool CloseChannels() { return std::fputs("channels\n", stderr) >= 0 && !gChannelsLoseBytes; }
 
-// An end from inside the quit sequence, as the script runner's or a system quit request's.
+void LeaveMain() { std::exit(0); }
+// As the script runner or a quit request of the system ends a run inside its quit sequence.
 void EndInsideTheQuitSequence() {
   InstallQuitHandler([](int) { EndNowIfQuitting(); });
   TerminateProgram();
@@ -31,19 +30,16 @@ void EndInsideTheQuitSequence() {
 
 TEST(EndOfProcess, TheStepsRunOnceInTheirOrderHoweverTheProcessEnds) {
   const struct Case {
-    const char* name;
     void (*end)();
     bool iniEndsFatally, channelsLoseBytes;
     int status;
-  } cases[] = {
-      {"exit", [] { std::exit(0); }, false, false, 0},
-      {"exit, bytes lost", [] { std::exit(0); }, false, true, 1},
-      {"exit, fatal write-back", [] { std::exit(0); }, true, false, 1},
-      {"at once", EndInsideTheQuitSequence, false, false, 1},
-      {"at once, fatal write-back", EndInsideTheQuitSequence, true, false, 1},
-  };
+  } cases[] = {{LeaveMain, false, false, 0},
+               {LeaveMain, false, true, 1},
+               {LeaveMain, true, false, 1},
+               {EndInsideTheQuitSequence, false, false, 1},
+               {EndInsideTheQuitSequence, true, false, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(&c - cases);
     EXPECT_EXIT(
         {
           InstallEndOfProcessStep(EndOfProcessStep::ChannelClose, CloseChannels);

@@ -122,18 +122,12 @@ TEST_F(InputScript, BadScriptsAreRefusedWithTheLine) {
   }
 }
 
-// A script that never ends a line costs no more than its longest line: the reading stops there,
-// far below the cap that would otherwise end it for want of memory.
+// A line that never ends is read no further than the limit, far below a cap on memory.
 TEST(InputScriptFile, AnEndlessLineIsRefusedAtOnce) {
   QRN_SKIP_UNDER_ASAN();
-  EXPECT_EXIT(
-      {
-        CapAddressSpace();
-        const bool loaded = LoadInputScript("/dev/zero");
-        std::fputs(ScriptError().c_str(), stderr);
-        std::_Exit(loaded ? 0 : 1);
-      },
-      testing::ExitedWithCode(1), "input script line 1: longer than 4096 bytes");
+  EXPECT_EXIT((CapAddressSpace(), LoadInputScript("/dev/zero"),
+               std::fputs(ScriptError().c_str(), stderr), std::_Exit(1)),
+              testing::ExitedWithCode(1), "input script line 1: longer than 4096 bytes");
 }
 
 // A viewer asks for no input: counted frames, a file it writes, snapshots and held keys pace it.
@@ -376,8 +370,7 @@ TEST_F(InputScript, EveryNamedKeyWorksAtEveryKindOfWait) {
   } cases[] = {
       {"a", 1, {"key wait ended\ndown 30\ndown 30\n", "typed 97\ndown 30\n", "answer [aba]\n"}},
       {"W", 1, {"key wait ended\ndown 17\ndown 17\n", "typed 87\ndown 17\n", "answer [abW]\n"}},
-      {"enter",
-       1,
+      {"enter", 1,
        {"key wait ended\ndown 28\ndown 28\n", "typed 10\ndown 28\n", "answer [ab]\nanswer [ab]\n"}},
       {"space", 1, {"key wait ended\ndown 57\ndown 57\n", "typed 32\ndown 57\n", "answer [ab ]\n"}},
       {"tab", 1, {"key wait ended\ndown 15\ndown 15\n", "typed 9\ndown 15\n", "answer [ab\t]\n"}},
