@@ -361,10 +361,8 @@ bool RefuseScript(const std::string& reason) {
 bool LoadInputScript(const std::string& path) {
   gRunner = Runner{};
   std::ifstream file(path);
-  if (!file) {
-    gRunner.error = "cannot read input script \"" + path + "\"";
-    return false;
-  }
+  const std::string unreadable = "cannot read input script \"" + path + "\"";
+  if (!file) return RefuseScript(unreadable);
   std::string line;
   bool afterFrames = false;
   for (int lineNumber = 1;; ++lineNumber) {
@@ -377,13 +375,15 @@ bool LoadInputScript(const std::string& path) {
                           " bytes");
     }
     if (line.empty() || line[0] == '#') continue;
-    if (!ParseLine(line, lineNumber, step)) return RefuseScript(LineText(step) + "not a step: " + line);
+    if (!ParseLine(line, lineNumber, step)) {
+      return RefuseScript(LineText(step) + "not a step: " + line);
+    }
     if (WaitsForFrames(step)) afterFrames = true;
     if (step.kind == StepKind::Text || step.kind == StepKind::Key) afterFrames = false;
     step.afterFrames = afterFrames;
     gRunner.steps.push_back(step);
   }
-  if (file.bad()) return RefuseScript("cannot read input script \"" + path + "\"");
+  if (file.bad()) return RefuseScript(unreadable);
   gRunner.active = true;
   return true;
 }

@@ -374,7 +374,8 @@ TEST_F(InputScript, EveryNamedKeyWorksAtEveryKindOfWait) {
        {"key wait ended\ndown 28\ndown 28\n", "typed 10\ndown 28\n", "answer [ab]\nanswer [ab]\n"}},
       {"space", 1, {"key wait ended\ndown 57\ndown 57\n", "typed 32\ndown 57\n", "answer [ab ]\n"}},
       {"tab", 1, {"key wait ended\ndown 15\ndown 15\n", "typed 9\ndown 15\n", "answer [ab\t]\n"}},
-      {"backspace", 1, {"key wait ended\ndown 14\ndown 14\n", "typed 8\ndown 14\n", "answer [a]\n"}},
+      {"backspace", 1,
+       {"key wait ended\ndown 14\ndown 14\n", "typed 8\ndown 14\n", "answer [a]\n"}},
       {"escape", 1, {"", "", ""}},
       {"escape", 0, {"", "down 1\n", "answer [ab]\n"}},
   };
