@@ -1,5 +1,5 @@
 // The string-array sort on folder-sized lists: random names, names already in order (the
-// listing's common case) and names in reverse order (the sort's slow case).
+// listing's common case) and names in reverse order (the partition steps' slow case).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,8 +52,8 @@ void SortReversed(benchmark::State& state) {
   SortNames(state, Input::Reversed);
 }
 
-BENCHMARK(SortRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SortSorted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SortReversed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SortRandom)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SortSorted)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SortReversed)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -348,6 +348,13 @@ void ArrayDimIntExact(DimArray& a, int32_t d0, int32_t d1, int32_t d2, int32_t d
 void ArrayDimNumberExact(DimArray& a, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
   Dim<double>(a, Growth::Exact, d0, d1, d2, d3);
 }
+void ArrayDimIntTakingBlock(DimArray& a, int32_t count, void* block, int32_t capacity) {
+  const Shape shape = CheckedShape(count, 0, 0, 0);
+  FreeBlock<int32_t>(a);
+  a.data = block;
+  a.capacity = capacity;
+  SetShape(a, shape);
+}
 
 void ArrayRedimInt(DimArray& a, int32_t d0, int32_t d1, int32_t d2, int32_t d3) {
   Redim<int32_t>(a, d0, d1, d2, d3, Reports::Access);

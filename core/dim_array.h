@@ -36,6 +36,10 @@ void ArrayDimString(DimArray& a, int32_t d0, int32_t d1, int32_t d2, int32_t d3)
 // Capacity exactly the element count (sprite pixel arrays, start-up tables).
 void ArrayDimIntExact(DimArray& a, int32_t d0, int32_t d1, int32_t d2, int32_t d3);
 void ArrayDimNumberExact(DimArray& a, int32_t d0, int32_t d1, int32_t d2, int32_t d3);
+// DIM (count) of an integer array over a block of `capacity` elements from the malloc family,
+// whose count elements are its contents: the array takes the block over and frees its own, so a
+// picture read into memory becomes an array without a second copy.
+void ArrayDimIntTakingBlock(DimArray& a, int32_t count, void* block, int32_t capacity);
 
 // REDIM: every element keeps its indexes; a first size below 1 empties the array in place
 // (block and capacity stay).

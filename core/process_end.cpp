@@ -8,6 +8,8 @@
 namespace {
 
 EndOfProcessWork gSteps[size_t(EndOfProcessStep::Count)] = {};
+size_t gNextStep = 0;
+bool gAllWritten = true;
 
 // Once exit is under way, ending here is the only way left to make lost bytes fail the run.
 void EndOfProcess() {
@@ -30,9 +32,13 @@ void InstallEndOfProcessStep(EndOfProcessStep step, EndOfProcessWork work) {
 }
 
 bool RunEndOfProcessSteps() {
-  bool written = true;
-  for (EndOfProcessWork work : gSteps) {
-    if (work) written = work() && written;
+  while (gNextStep < size_t(EndOfProcessStep::Count)) {
+    const EndOfProcessWork work = gSteps[gNextStep++];
+    if (work && !work()) gAllWritten = false;
   }
-  return written;
+  return gAllWritten;
+}
+
+bool EndOfProcessUnderWay() {
+  return gNextStep > 0;
 }

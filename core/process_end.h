@@ -15,5 +15,9 @@ using EndOfProcessWork = bool (*)();
 // Each owner installs its step when it is first used.
 void InstallEndOfProcessStep(EndOfProcessStep step, EndOfProcessWork work);
 
-// Runs the installed steps in order; false when any of them lost bytes.
+// Runs the installed steps in order, each once in the process: a call while they run (a step
+// that ends fatally ends the process from inside them) goes on with the steps after it. False
+// when any of them lost bytes.
 bool RunEndOfProcessSteps();
+// True once the steps have started.
+bool EndOfProcessUnderWay();

@@ -60,7 +60,7 @@ void MarkRunFailed() {
 }
 
 void EndNowIfQuitting() {
-  if (gTerminating) EndAtOnce(1);
+  if (gTerminating || EndOfProcessUnderWay()) EndAtOnce(1);
 }
 
 void FatalTerminate(int32_t code) {

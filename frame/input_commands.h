@@ -39,12 +39,14 @@ void JoystickForceFeedback(int32_t n, double durationMs, double x, double y);
 
 int32_t MouseCount();
 void SelectMouse(int32_t n);
-// 0 x and 1 y movement since the last frame, 2 wheel steps, 3 left, 4 right, 5 middle button;
-// any other axis 0.
+// 0 x and 1 y movement from the last frame's input read (in ShowScreen) up to this call: what
+// arrives after the call and before the next ShowScreen is taken by that frame's own read and
+// never reported. 2 wheel steps, 3 left, 4 right, 5 middle button; any other axis 0.
 int32_t MouseAxis(int32_t n);
 // The position clamped to the logical screen, and the left and right buttons (0/1).
 void MouseState(int32_t* x, int32_t* y, int32_t* button1, int32_t* button2);
 void MouseStateFloat(double* x, double* y, double* button1, double* button2);
 void ShowPointer(double show);
-// Moves the position the mouse commands report; the system cursor stays where it is.
+// Moves the position the mouse commands report, while the pointer is hidden; the system cursor
+// stays where it is, and while the pointer is shown the next read takes its position again.
 void SetMousePosition(int32_t x, int32_t y);

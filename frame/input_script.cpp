@@ -6,6 +6,7 @@
 #include <deque>
 #include <fstream>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "core/allocation_failure.h"
@@ -16,6 +17,8 @@
 #include "system/timers.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 enum class StepKind { Text, Key, KeyState, Snapshot, Frames, WaitFile };
 
@@ -39,13 +42,13 @@ struct Runner {
   bool active = false;
   std::deque<Step> steps;
   ProgramState state = ProgramState::ShowingFrames;
-  int heldKey = 0;                // the key the last key step pressed, released at the next wait
-  bool keyHeldForAFrame = false;  // or at the next frame, when it went to a polling program
+  int heldKey = 0;  // the key the last key step pressed, released at the next frame or wait
   // The watchdog's counts.
   bool stepTaken = false;  // or a character of a text answer, since the last frame counted
   long framesWithoutAStep = 0;
   long framesWatchedPastTheEnd = 0;
-  double fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
+  double fileDueSinceMs = std::numeric_limits<double>::quiet_NaN();
+  double fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();  // without progress
   std::string error;
 };
 
@@ -69,6 +72,21 @@ constexpr NamedKey kNamedKeys[] = {{"enter", kKeyEnter, ""}, {"escape", 1, ""},
                                    {"space", 57, " "},       {"tab", 15, ""},
                                    {"backspace", 14, ""}};
 
+// The characters of a US keyboard's main block, unshifted and shifted, at their key numbers.
+constexpr std::string_view kKeyCharacters[] = {
+    "\0\0" "1234567890-=" "\0\0" "qwertyuiop[]" "\0\0" "asdfghjkl;'`" "\0\\" "zxcvbnm,./"sv,
+    "\0\0" "!@#$%^&*()_+" "\0\0" "QWERTYUIOP{}" "\0\0" "ASDFGHJKL:\"~" "\0|" "ZXCVBNM<>?"sv};
+static_assert(kKeyCharacters[0].size() == 54 && kKeyCharacters[1].size() == 54, "up to the slash");
+
+// The key that types the character, so a program watching the keys sees it; 0 for none.
+int KeyOfCharacter(char c) {
+  for (std::string_view keys : kKeyCharacters) {
+    const size_t at = c ? keys.find(c) : std::string_view::npos;
+    if (at != std::string_view::npos) return int(at);
+  }
+  return 0;
+}
+
 bool ParseKey(Step& step) {
   for (const NamedKey& named : kNamedKeys) {
     if (step.argument == named.name) {
@@ -77,7 +95,9 @@ bool ParseKey(Step& step) {
       return true;
     }
   }
-  return step.argument.size() == 1;
+  if (step.argument.size() != 1) return false;
+  step.keyNumber = KeyOfCharacter(step.argument[0]);
+  return true;
 }
 
 // A count of at most maxDigits decimal digits, nothing else.
@@ -162,7 +182,6 @@ void PressKey(int keyNumber) {
 }
 
 void ReleaseHeldKey() {
-  gRunner.keyHeldForAFrame = false;
   if (!gRunner.heldKey) return;
   platform::test::InjectKey(gRunner.heldKey, false);
   gRunner.heldKey = 0;
@@ -171,7 +190,7 @@ void ReleaseHeldKey() {
 void TakeStep() {
   gRunner.steps.pop_front();
   gRunner.stepTaken = true;
-  gRunner.fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
+  gRunner.fileDueSinceMs = gRunner.fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
 }
 
 void TakeSnapshot(const Step& step, ProgramState state) {
@@ -243,7 +262,6 @@ void AnswerPolling() {
   SettleSteps(ProgramState::Polling);
   if (!Due(StepKind::Key)) return;
   HandOver(gRunner.steps.front());
-  gRunner.keyHeldForAFrame = true;
   TakeStep();
 }
 
@@ -274,19 +292,25 @@ std::string WaitVerdict(ProgramState state) {
   return {};
 }
 
-// A wait-file's clock runs only while the program shows no progress frame.
+// A wait-file has two clocks: one runs whatever the program shows, the other only while it
+// shows no progress frame.
 std::string MissingFileVerdict(ProgramState state) {
-  double& since = gRunner.fileMissingSinceMs;
-  if (state == ProgramState::ShowingFrames) {
-    since = std::numeric_limits<double>::quiet_NaN();
-    return {};
-  }
   const double now = GetTimerAll();
-  if (std::isnan(since)) since = now;
-  if (now - since < kWaitFileSeconds * 1000) return {};
+  double& due = gRunner.fileDueSinceMs;
+  double& missing = gRunner.fileMissingSinceMs;
+  if (std::isnan(due)) due = now;
+  if (state == ProgramState::ShowingFrames) {
+    missing = std::numeric_limits<double>::quiet_NaN();
+  } else if (std::isnan(missing)) {
+    missing = now;
+  }
+  const double seconds = now - due >= kWaitFileLimitSeconds * 1000 ? kWaitFileLimitSeconds
+                         : now - missing >= kWaitFileSeconds * 1000 ? kWaitFileSeconds
+                                                                     : 0;
+  if (seconds == 0) return {};
   const Step& step = gRunner.steps.front();
   return LineText(step) + "\"" + step.argument + "\" did not appear within " +
-         std::to_string(int(kWaitFileSeconds)) + " seconds";
+         std::to_string(int(seconds)) + " seconds";
 }
 
 // At a frame. The frame a step was taken on is not one without a step.
@@ -310,31 +334,56 @@ std::string FrameVerdict(ProgramState state) {
                    " without taking this step";
 }
 
+enum class ScriptLine { Read, End, TooLong };
+
+// The next line without its end (LF, or CR LF). An endless line is read no further than the
+// byte that makes it too long.
+ScriptLine ReadScriptLine(std::istream& file, std::string& line) {
+  line.clear();
+  int c = file.get();
+  for (; c != '\n' && c != EOF; c = file.get()) {
+    if (line.size() > kLongestScriptLine) return ScriptLine::TooLong;
+    line.push_back(char(c));
+  }
+  if (line.empty() && c == EOF) return ScriptLine::End;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line.size() > kLongestScriptLine ? ScriptLine::TooLong : ScriptLine::Read;
+}
+
+bool RefuseScript(const std::string& reason) {
+  gRunner = Runner{};
+  gRunner.error = reason;
+  return false;
+}
+
 }  // namespace
 
 bool LoadInputScript(const std::string& path) {
   gRunner = Runner{};
   std::ifstream file(path);
-  if (!file) {
-    gRunner.error = "cannot read input script \"" + path + "\"";
-    return false;
-  }
+  const std::string unreadable = "cannot read input script \"" + path + "\"";
+  if (!file) return RefuseScript(unreadable);
   std::string line;
   bool afterFrames = false;
-  for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+  for (int lineNumber = 1;; ++lineNumber) {
+    const ScriptLine read = ReadScriptLine(file, line);
+    if (read == ScriptLine::End) break;
     Step step;
+    step.line = lineNumber;
+    if (read == ScriptLine::TooLong) {
+      return RefuseScript(LineText(step) + "longer than " + std::to_string(kLongestScriptLine) +
+                          " bytes");
+    }
+    if (line.empty() || line[0] == '#') continue;
     if (!ParseLine(line, lineNumber, step)) {
-      gRunner = Runner{};
-      gRunner.error = LineText(step) + "not a step: " + line;
-      return false;
+      return RefuseScript(LineText(step) + "not a step: " + line);
     }
     if (WaitsForFrames(step)) afterFrames = true;
     if (step.kind == StepKind::Text || step.kind == StepKind::Key) afterFrames = false;
     step.afterFrames = afterFrames;
     gRunner.steps.push_back(step);
   }
+  if (file.bad()) return RefuseScript(unreadable);
   gRunner.active = true;
   return true;
 }
@@ -390,7 +439,7 @@ void NoteKeysRead() {
 void AdvanceInputScriptFrame() {
   const ProgramState state = gRunner.state;
   if (!Enter(ProgramState::ShowingFrames)) return;
-  if (gRunner.keyHeldForAFrame) ReleaseHeldKey();
+  ReleaseHeldKey();
   CountFrame();
   if (state == ProgramState::Polling) AnswerPolling();
   KeepShownPicture();

@@ -1,26 +1,29 @@
 // Scripted typed input, for tests and the demo: a whole interactive program runs without a
 // person. A script file holds one step a line:
 //   text <answer>       types the answer, then Enter ("text" alone is a bare Enter)
-//   key <key>           presses one key: a single character, or enter, escape, space, tab, backspace
+//   key <key>           presses one key and types what it types: a single character (its key
+//                       on a US keyboard), or enter, escape, space, tab, backspace
 //   key <number> down   holds a key by its key number (1 Escape, 12 minus, ...) until
 //   key <number> up     this releases it; for programs that watch keys held, not typed
 //   snapshot <file>     writes the picture on the screen to a PNG file
 //   frames <n>          lets n frames pass
 //   wait-file <file>    lets frames pass until the file exists
-// Blank lines and lines starting with '#' are skipped.
+// Blank lines and lines starting with '#' are skipped; a line holds kLongestScriptLine bytes at
+// most, its end aside.
 //
 // Steps go over where the program can take them, by the state it is in:
 //   showing frames    each frame counts for a frames step; key number steps and wait-files whose
 //                     file is there run at once, and snapshots that follow a frames or wait-file
 //                     step (on the frame where the count ends)
 //   polling           a frame after the program read the keys (KeyDown, GetTypedChar): that, then
-//                     a key step, held for the one frame
+//                     a key step
 //   waiting for a key WaitForKey or a looped video, at every pass: a text or key step goes over
 //                     whole, and one the wait does not take gives way to the next
 //   typed text        the line editor, before each frame: a text step one character a frame, then
 //                     its Enter; a key step whole; a frames step's frames pass
 //   quitting          the runner ended the run: whatever the program does next (its quit
 //                     routine waiting or polling) ends the process at once, with status 1
+// A key a step pressed is let go at the next frame or wait, whichever comes first, as a tap.
 // At a wait or a polled frame the snapshots (at a key wait, of the picture shown last), key
 // number steps and present files before the step run first, so a snapshot that follows an
 // answer shows what the answer did.
@@ -31,15 +34,20 @@
 // it reads the keys on kFramesWatchedPastTheEnd frames after the last step; when it shows
 // kFramesWithoutAStep frames without taking the step due (frames and wait-file steps aside) or
 // past the last step; and when a wait-file's file is still missing after kWaitFileSeconds
-// without a progress frame (one without a wait for input or a read of the keys), so a program
-// still working on the file is waited for and one that waits for input or polls is not.
+// without a progress frame (one without a wait for input or a read of the keys), or after
+// kWaitFileLimitSeconds whatever the program shows: a program still working on the file is
+// waited for that long, one that waits for input or polls is not.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 inline constexpr long kFramesWithoutAStep = 3600;
 inline constexpr long kFramesWatchedPastTheEnd = 60;
 inline constexpr double kWaitFileSeconds = 60;
+// Many times what the tool's largest strip takes under the sanitizers on a busy machine.
+inline constexpr double kWaitFileLimitSeconds = 240;
+inline constexpr size_t kLongestScriptLine = 4096;
 
 // A looped video waits for a key too; no step presses a mouse button.
 enum class ScriptedWait { Key, Text, MouseButton };

@@ -38,7 +38,7 @@ void CheckBodyEnd(std::string_view header, std::string_view body, uint32_t piece
     at += piece;
   }
   if (pieced.Interim() != bodyEnd.Interim() ||
-      pieced.LengthsDisagree() != bodyEnd.LengthsDisagree())
+      pieced.LengthBroken() != bodyEnd.LengthBroken())
     std::abort();
   for (size_t at = 0; at < body.size();) {
     const size_t piece = NextPiece(pieceSeed, body.size() - at);

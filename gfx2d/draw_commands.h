@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+// The modes of ApplyBlendMode (gfx2d/blend_mode.h), chosen as the mode is set.
 void SetBlendMode(double a);
 void SetSpriteSmoothingCmd(int32_t flag);
 void SetAlphaTestCmd(double reference);

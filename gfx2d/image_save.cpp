@@ -8,6 +8,7 @@
 #include "gfx2d/bmp_file.h"
 #include "gfx2d/jpeg_file.h"
 #include "gfx2d/png_file.h"
+#include "system/file_channels.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ void SwapRedAndBlue(RgbaImage& image) {
 }  // namespace
 
 bool SaveImage(const char* name, RgbaImage& image) {
-  if (!name) return false;
+  // A file a channel writes to stays: the channel's later writes would go to a file that is gone.
+  if (!name || FileHeldByWriteChannel(name)) return false;
   if (HasExtension(name, "png")) return PngSave(name, image.pixels, image.width, image.height);
   if (HasExtension(name, "jpg")) {
     SwapRedAndBlue(image);

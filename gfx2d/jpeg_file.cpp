@@ -37,6 +37,7 @@ struct JpegErrorTrap {
   jpeg_error_mgr manager;  // first, so the library's error pointer is the trap
   std::jmp_buf jump;
   void (*libraryEmit)(j_common_ptr, int);
+  bool missingDataFlagged = false;  // data the decoder needs and lacks raise a hit marker
 };
 
 JpegErrorTrap& TrapOf(j_common_ptr info) {
@@ -49,11 +50,16 @@ JpegErrorTrap& TrapOf(j_common_ptr info) {
 }
 
 // A truncated file, or data that end before the picture does, is only a warning to the library,
-// which pads the picture with grey; here it is a failure. Other warnings are reported as the
-// library reports them.
+// which pads the picture with grey; here it is a failure. In a file of one Huffman-coded scan the
+// decoder tells when it needs data that are not there (a hit marker), so the end of the file
+// alone, which it meets reading ahead for the last rows when only the end marker is missing, is
+// no failure there. Elsewhere it is: scans or arithmetic-coded data that never came go unnoticed.
+// Other warnings are reported as the library reports them.
 void JpegEmitMessage(j_common_ptr info, int level) {
   const int code = info->err->msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(info);
+  const bool dataShort =
+      code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && !TrapOf(info).missingDataFlagged);
+  if (level < 0 && dataShort) JpegErrorExit(info);
   TrapOf(info).libraryEmit(info, level);
 }
 
@@ -146,6 +152,7 @@ bool DecodeJpeg(JpegReadJob& job) {
   // The header's size is the output size (no scaling is asked for); a few bytes can declare
   // gigabytes, so the size is judged before any decoding starts.
   if (!ImageSizeFits(job.info.image_width, job.info.image_height, job.largestSide)) return false;
+  job.trap.missingDataFlagged = !jpeg_has_multiple_scans(&job.info) && !job.info.arith_code;
   job.info.do_fancy_upsampling = FALSE;
   jpeg_start_decompress(&job.info);
   const int32_t width = int32_t(job.info.output_width);

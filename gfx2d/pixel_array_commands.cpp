@@ -17,22 +17,20 @@ namespace {
 
 constexpr int32_t kErrorNoSuchFile = 3;
 
-// The array is dimensioned to the image's pixel count and takes its bytes as they lie.
-void ImageToArray(const RgbaImage& image, DimArray& pixels) {
-  const int32_t count = image.width * image.height;
-  ArrayDimIntExact(pixels, count, 0, 0, 0);
-  if (count > 0) std::memcpy(ArrayElementAt(pixels, 0), image.pixels, size_t(count) * 4);
+// The array is dimensioned to the image's pixel count and takes its pixels over, bytes as they
+// lie; the image is left empty.
+void MoveImageToArray(RgbaImage& image, DimArray& pixels) {
+  ArrayDimIntTakingBlock(pixels, image.width * image.height, image.pixels, image.capacity / 4);
+  image = RgbaImage{};
 }
 
+// A picture no sprite could take is refused from its header, before its pixels cost memory.
 bool ReadArrayImage(const Str& name, RgbaImage& image) {
   std::string resolved;
   const int32_t key = GraphicsContext ? static_cast<int32_t>(GraphicsContext->transparentColour)
                                       : kNoTransparentColour;
-  if (!ResolveReadName(name, resolved) ||
-      !ReadImageFile(image, resolved.c_str(), key, kAnyImageSide))
-    return false;
-  if (!image.hasAlpha) BleedTransparentPixels(image);
-  return true;
+  return ResolveReadName(name, resolved) &&
+         ReadTextureImage(image, resolved.c_str(), key, kLargestSpriteSide);
 }
 
 }  // namespace
@@ -58,18 +56,17 @@ int32_t SpriteToArrayCmd(DimArray& pixels, int32_t sprite) {
   if (!ctx) return 0;
   RgbaImage image;
   const bool read = ReadPixelsToImage(*ctx, sprite, image) && image.width > 0 && image.height > 0;
-  if (read) ImageToArray(image, pixels);
+  if (read) MoveImageToArray(image, pixels);
   ReleaseImage(image);
   return read ? 1 : 0;
 }
 
 void LoadImageToArrayCmd(const Str& name, int32_t* width, int32_t* height, DimArray& pixels) {
   RgbaImage image;
-  image.hasAlpha = 1;
   if (ReadArrayImage(name, image)) {
     *width = image.width;
     *height = image.height;
-    ImageToArray(image, pixels);
+    MoveImageToArray(image, pixels);
   } else {
     SetLastErrorCode(kErrorNoSuchFile);
   }

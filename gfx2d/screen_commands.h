@@ -23,10 +23,14 @@ void GetViewportF(double* x, double* y, double* w, double* h);
 int32_t CreateScreenCmd(int32_t screen, int32_t sprite, int32_t w, int32_t h);
 // A negative n, or any that is not a made screen, gives the window back as the target.
 void UseScreenCmd(int32_t screen);
-// The window as a BMP, PNG or JPEG file by the name's extension; error 3 when it cannot.
+// The screen in use (an off-screen screen while one is in use, else the window) as a BMP, PNG or
+// JPEG file by the name's extension; error 3 when it cannot. What is saved is the logical
+// rectangle of the window's width and height from the top-left corner, so under a quarter-turn
+// orientation it is not the turned picture as a whole.
 void SaveScreenCmd(const Str& name);
 
-// fps of 0 or less gives a frame period of 2 ms; vsync switches waiting for the display.
+// fps is taken as whole frames per second, its fraction dropped; below 1 (0.5 included) the
+// frame period is 2 ms. vsync switches waiting for the display.
 void SetFrameRateCmd(double fps, int32_t vsync);
 int32_t IsFullscreenCmd();
 // Milliseconds between the starts of this frame and the previous one; 1 when not above 0.

@@ -21,5 +21,5 @@ int32_t GrabSpriteCmd(int32_t sprite, int32_t x, int32_t y, int32_t w, int32_t h
 // The colour that sprite and font loads key out, 0x00BBGGRR (-1: none).
 void SetTransparentColourCmd(int32_t colour);
 // Writes sprite n as a BMP, PNG or JPEG file by the name's extension; error 3 when it cannot
-// (a free sprite, a bad id, a file that cannot be written).
+// (a free sprite, a bad id, a file that cannot be written or that a file channel writes to).
 void SaveSpriteCmd(const Str& name, int32_t sprite);

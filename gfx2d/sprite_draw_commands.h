@@ -1,5 +1,6 @@
 // The program's commands that put sprites and their animation frames on the screen and test
-// them for collision. A sprite id outside 0..65535 draws nothing and never collides.
+// them for collision. A sprite id outside 0..65535 draws nothing and never collides. Angles are
+// degrees; a positive one turns counter-clockwise on the screen.
 #pragma once
 
 #include <cstdint>

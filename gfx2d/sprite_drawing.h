@@ -18,7 +18,8 @@ FrameTexCoords AnimFrameTexCoords(const SpriteRecord& record, int32_t frame);
 void DrawSprite(OpenGLRainbows& ctx, int32_t sprite, int32_t x, int32_t y);
 void StretchSprite(OpenGLRainbows& ctx, int32_t sprite, int32_t x, int32_t y, int32_t width,
                    int32_t height);
-// Turns (degrees, clockwise on the screen) and zooms about the centre of the unzoomed rectangle.
+// Turns by the angle in degrees, a positive one counter-clockwise on the screen, and zooms about
+// the centre of the unzoomed rectangle.
 void RotoZoomSprite(OpenGLRainbows& ctx, int32_t sprite, int32_t x, int32_t y, float angle,
                     float zoom);
 

@@ -23,9 +23,6 @@
 
 namespace {
 
-// The largest side a sprite may have: the driver's limit, and what the i16 record fields hold.
-constexpr int32_t kLargestSpriteSide = 16384;
-
 bool InTable(int32_t sprite) {
   return sprite >= 0 && sprite < kSpriteCount;
 }

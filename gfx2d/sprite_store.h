@@ -17,6 +17,9 @@ void FreeAllSprites(OpenGLRainbows& ctx);
 int32_t FindFreeSprite(const OpenGLRainbows& ctx);
 void GetSpriteSize(const OpenGLRainbows& ctx, int32_t sprite, int32_t* width, int32_t* height);
 
+// The largest side a sprite may have: the driver's limit, and what the i16 record fields hold.
+inline constexpr int32_t kLargestSpriteSide = 16384;
+
 // Whether a sprite of that size fits a texture: the driver's limit, and at most 16384 a side.
 bool SpriteSizeFits(int32_t width, int32_t height);
 // That limit: the larger side a sprite can have.

@@ -15,8 +15,10 @@
 #include "core/number_text.h"
 #include "gfx3d/kmo_normal_table.h"
 #include "gfx3d/kmo_text_file.h"
+#include "gfx3d/model_load_budget.h"
 #include "platform/files.h"
 #include "system/debug_log.h"
+#include "system/file_channels.h"
 #include "system/file_stream.h"
 #include "system/little_endian.h"
 #include "system/memory_blocks.h"
@@ -27,15 +29,15 @@ constexpr int64_t kVertexBytes = 14;
 constexpr int64_t kPackedVertexBytes = 5;
 constexpr int64_t kPackedFrameHeaderBytes = 24;
 
-// What a model may cost grows with its file. A 2.0 frame of n records takes 64 + 92n bytes of
-// memory for its 4 + 14n bytes of file, at most 8.7 per byte once it holds a record; a packed
-// record takes 92 bytes for its 5; the colour table and texture coordinates take what they fill.
-// So a model stays within 9 bytes of memory per byte of a 2.0 file and 19 per byte of a packed
-// one unless it has empty frames, which take 64 bytes for 4: a file made of them is refused at
-// the limit instead of allocated. The floor lets a small file hold some (about 37,000).
-constexpr int64_t kMemoryFloor = int64_t(1) << 20;
-constexpr int64_t kMemoryPerFileByte = 9;
-constexpr int64_t kPackedMemoryPerFileByte = 19;
+// Nothing a binary file makes needs counting as it is made: its bytes bound it. A frame of n
+// records takes 4 + 14n bytes of a 2.0 file and 28 + 5n of a packed one, and becomes its frame
+// record, n records and, once triangulated, at most three triangle corners per record (a strip or
+// fan adds a triangle per record after its first two); a colour or a texture pair takes its own
+// size. So a 2.0 model takes at most 368 / 14 (26.3) bytes of memory per byte of its file and a
+// packed one 368 / 5 (73.6), within what any model load may take.
+constexpr int64_t kMostRecordCost = FrameLoadCost(1, 3) - FrameLoadCost(0, 0);
+static_assert(kMostRecordCost <= kModelLoadBytesPerFileByte * kPackedVertexBytes);
+static_assert(FrameLoadCost(0, 0) <= kModelLoadBytesPerFileByte * 4);
 
 // ---- writing
 
@@ -122,7 +124,7 @@ void EncodeFrame(ByteWriter& out, const MeshFrame& frame, NormalIndexCache& norm
     out.F32(vertex.position.y);
     out.F32(vertex.position.z);
     out.U8(normals.IndexOf(vertex.normal));
-    out.U8(vertex.colourIndex);
+    out.U8(uint8_t(vertex.colourIndex));
   }
 }
 
@@ -246,8 +248,7 @@ struct TexCoord {
 class KmoDecoder {
  public:
   // The reader stands after the magic, which the caller has checked.
-  KmoDecoder(ByteReader in, MeshObject& mesh)
-      : in_(std::move(in)), mesh_(mesh), fileBytes_(in_.Remaining() + 4) {}
+  KmoDecoder(ByteReader in, MeshObject& mesh) : in_(std::move(in)), mesh_(mesh) {}
 
   KmoReadResult Decode(double& version) {
     const KmoReadResult result = DecodeFields(version);
@@ -266,12 +267,10 @@ class KmoDecoder {
       return KmoReadResult::WrongVersion;
     }
     const bool packed = header_.version < kKmoVersion;
-    memoryLeft_ =
-        kMemoryFloor + (packed ? kPackedMemoryPerFileByte : kMemoryPerFileByte) * fileBytes_;
     KmoReadResult result = ReadTables();
     if (result != KmoReadResult::Ok) return result;
     if (!in_.Holds(header_.frames, 4)) return KmoReadResult::ReadError;
-    if (!Reserve(mesh_.frames, header_.frames)) return KmoReadResult::MallocError;
+    if (!mesh_.frames.ReserveExact(header_.frames)) return KmoReadResult::MallocError;
     for (int32_t f = 0; f < header_.frames; ++f) {
       result = packed ? ReadPackedFrame() : ReadFrame();
       if (result != KmoReadResult::Ok) return result;
@@ -280,25 +279,16 @@ class KmoDecoder {
     return KmoReadResult::Ok;
   }
 
-  // Room for exactly n elements, taken out of what the file may cost; false past it.
-  template <class T>
-  bool Reserve(GrowArray<T>& array, int32_t n) {
-    const int64_t cost = int64_t(n) * int64_t(sizeof(T));
-    if (cost > memoryLeft_) return false;
-    memoryLeft_ -= cost;
-    return array.ReserveExact(n);
-  }
-
   KmoReadResult ReadTables() {
     if (!in_.Holds(header_.colours, 4)) return KmoReadResult::ReadError;
-    if (!Reserve(mesh_.colourTable, header_.colours)) return KmoReadResult::MallocError;
+    if (!mesh_.colourTable.ReserveExact(header_.colours)) return KmoReadResult::MallocError;
     for (int32_t i = 0; i < header_.colours; ++i) {
       uint32_t colour = 0;
       in_.U32(colour);
       mesh_.colourTable.Append(colour);
     }
     if (!in_.Holds(header_.texCoords, 8)) return KmoReadResult::ReadError;
-    if (!Reserve(texCoords_, header_.texCoords)) return KmoReadResult::MallocError;
+    if (!texCoords_.ReserveExact(header_.texCoords)) return KmoReadResult::MallocError;
     for (int32_t i = 0; i < header_.texCoords; ++i) {
       TexCoord pair{0, 0};
       in_.F32(pair.u);
@@ -312,7 +302,7 @@ class KmoDecoder {
   MeshFrame* AddFrame(int32_t n) {
     if (!mesh_.frames.Append(MeshFrame{})) return nullptr;
     MeshFrame& frame = mesh_.frames.back();
-    return Reserve(frame.buildStream, n) ? &frame : nullptr;
+    return frame.buildStream.ReserveExact(n) ? &frame : nullptr;
   }
 
   // The normal and colour of a record; false when either index points outside its table.
@@ -374,8 +364,6 @@ class KmoDecoder {
 
   ByteReader in_;
   MeshObject& mesh_;
-  const int64_t fileBytes_;
-  int64_t memoryLeft_ = 0;
   KmoHeader header_;
   GrowArray<TexCoord> texCoords_;
 };
@@ -409,12 +397,35 @@ KmoReadResult ReadModelFile(FileStream& stream, MeshObject& mesh, double& versio
   return TextModelToMesh(parsed, mesh);
 }
 
-// The reader refuses a record whose colour index lies outside the colour table, as the records
-// of a mesh whose table was never built have it: such a mesh is not written at all.
-bool ColourIndicesInTable(const MeshObject& mesh) {
+// A record's colour is kept as an index of one byte into the colour table, and its texture
+// coordinates as those of the record at its place in frame 0 (none past frame 0's end). A mesh
+// that would not come back so is not written at all: more colours than the byte reaches, a table
+// that was never built or no longer matches its records, u and v of their own in a later frame.
+constexpr int32_t kMostColourIndex = 255;
+
+bool FileKeepsColour(const MeshObject& mesh, const MeshVertex& record) {
+  const int32_t index = record.colourIndex;
+  return index >= 0 && index <= kMostColourIndex && index < mesh.colourTable.count() &&
+         mesh.colourTable[index] == record.colour;
+}
+
+bool SameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Break records make no triangle, so their coordinates never show.
+bool FileKeepsTexCoords(const MeshVertex& record, const GrowArray<MeshVertex>& first, int32_t i) {
+  if (IsBreak(record.colour)) return true;
+  const MeshVertex stored = i < first.count() ? first[i] : MeshVertex{};
+  return SameBits(record.u, stored.u) && SameBits(record.v, stored.v);
+}
+
+bool FileKeepsMesh(const MeshObject& mesh) {
+  const GrowArray<MeshVertex>& first = mesh.frames[0].buildStream;
   for (const MeshFrame& frame : mesh.frames) {
-    for (const MeshVertex& vertex : frame.buildStream) {
-      if (vertex.colourIndex >= mesh.colourTable.count()) return false;
+    for (int32_t i = 0; i < frame.buildStream.count(); ++i) {
+      const MeshVertex& record = frame.buildStream[i];
+      if (!FileKeepsColour(mesh, record) || !FileKeepsTexCoords(record, first, i)) return false;
     }
   }
   return true;
@@ -461,7 +472,8 @@ std::vector<uint8_t> EncodeKmoModel(const MeshObject& mesh) {
 
 int SaveKmoModel(const MeshObject& mesh, const char* name) {
   if (mesh.frames.empty() || mesh.streamsAreStubs || !name || IsMemoryFileName(name)) return 0;
-  if (!ColourIndicesInTable(mesh)) return 0;
+  // A file a channel writes to stays: the channel's later writes would go to a file that is gone.
+  if (!FileKeepsMesh(mesh) || FileHeldByWriteChannel(name)) return 0;
   const bool saved = platform::AtomicRewriteWith(name, [&mesh](int fd) {
     return EncodeInto(mesh, [fd](const uint8_t* piece, size_t count) {
       return platform::WriteFull(fd, piece, count);

@@ -15,8 +15,10 @@ inline constexpr double kKmoOldestVersion = 1.02;
 
 // 1 when the whole file was written; 0 for a mesh without frames, a memory-file name, a file
 // that cannot be made or any write that fails: the file is replaced only once written whole, so
-// a failure leaves what had the name as it was. A mesh whose build streams are stubs, or one the
-// reader would refuse (a colour index outside its colour table), answers 0 and writes nothing.
+// a failure leaves what had the name as it was. Nothing is written, and the answer is 0, for a
+// mesh whose build streams are stubs, one that would not load back the same (a colour past the
+// table's 256th entry, a record whose colour is not its table entry, a later frame whose u and v
+// differ from frame 0's), or a file a channel holds open for writing.
 int SaveKmoModel(const MeshObject& mesh, const char* name);
 
 // 1 when the mesh was read; 0 leaves it empty. A refused file is reported to the debug log.
@@ -25,7 +27,8 @@ int LoadKmoModel(MeshObject& mesh, const char* name);
 // The table entry stored for a normal.
 uint8_t KmoNormalIndex(Vec3 normal);
 
-// The file's bytes as SaveKmoModel writes them; empty for a mesh without frames.
+// The file's bytes as SaveKmoModel writes them, also for a mesh it would refuse; empty for a mesh
+// without frames.
 std::vector<uint8_t> EncodeKmoModel(const MeshObject& mesh);
 
 enum class KmoReadResult { Ok, ReadError, MallocError, WrongVersion };

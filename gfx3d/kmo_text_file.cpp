@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "core/text_to_number.h"
+#include "gfx3d/model_load_budget.h"
 
 namespace {
 
@@ -16,10 +17,9 @@ namespace {
 // not make a block of the default minimum per item.
 constexpr int32_t kItemListGrowth = 4;
 
-// Every frame repeats a record per face and corner, so a few bytes of faces times a few bytes of
-// empty frames would make gigabytes of records. Real models stay well below this many records
-// per byte of their text; a model above it is refused before any record is made.
-constexpr int64_t kRecordsPerTextByte = 4;
+// A colour-table entry as BuildColourTable makes it: the entry and its lookup node, with room
+// for both to grow.
+constexpr int64_t kColourEntryBytes = 64;
 
 bool IsSeparator(uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -105,11 +105,48 @@ bool InRange(int32_t index, int32_t count) {
   return index >= 0 && index < count;
 }
 
-// Every frame holds a marker and the corners of every face.
-int64_t RecordsPerFrame(const ParsedTextModel& parsed) {
+// Every frame holds a marker and the corners of every face, and each face is a fan: a triangle
+// per corner after its first two.
+struct FrameShape {
   int64_t records = 0;
-  for (const TextModelFace& face : parsed.faces) records += 1 + face.vertexIndices.count();
-  return records;
+  int64_t triangleCorners = 0;
+};
+
+FrameShape ShapeOfFrames(const ParsedTextModel& parsed) {
+  FrameShape shape;
+  for (const TextModelFace& face : parsed.faces) {
+    const int64_t corners = face.vertexIndices.count();
+    shape.records += 1 + corners;
+    shape.triangleCorners += 3 * std::max<int64_t>(corners - 2, 0);
+  }
+  return shape;
+}
+
+template <class T>
+int64_t BlockBytes(const GrowArray<T>& list) {
+  return int64_t(list.capacity()) * int64_t(sizeof(T));
+}
+
+int64_t ParsedBytes(const ParsedTextModel& parsed) {
+  int64_t bytes =
+      BlockBytes(parsed.faces) + BlockBytes(parsed.texCoords) + BlockBytes(parsed.frames);
+  for (const TextModelFace& face : parsed.faces) {
+    bytes += BlockBytes(face.vertexIndices) + BlockBytes(face.texCoordIndices);
+  }
+  for (const GrowArray<TextModelVertex>& frame : parsed.frames) bytes += BlockBytes(frame);
+  return bytes;
+}
+
+// Faces are repeated in every frame, so a few bytes of faces and many small frames would make
+// gigabytes. Everything the load makes counts, before the mesh is made: the file's bytes, the
+// parsed lists, every frame's records and triangles, and the colour table.
+bool WithinLoadBudget(const ParsedTextModel& parsed, int64_t fileBytes) {
+  const int64_t frames = parsed.frames.count();
+  const FrameShape shape = ShapeOfFrames(parsed);
+  const int64_t left = ModelLoadLimit(fileBytes) - fileBytes - ParsedBytes(parsed) -
+                       (parsed.faces.count() + 1) * kColourEntryBytes;
+  return left >= 0 &&
+         (frames == 0 || FrameLoadCost(shape.records, shape.triangleCorners) <= left / frames);
 }
 
 void ClearParsedModel(ParsedTextModel& parsed) {
@@ -119,9 +156,9 @@ void ClearParsedModel(ParsedTextModel& parsed) {
 }
 
 KmoReadResult BuildFrame(const ParsedTextModel& parsed, const GrowArray<TextModelVertex>& vertices,
-                         GrowArray<MeshVertex>& stream) {
+                         int64_t records, GrowArray<MeshVertex>& stream) {
   const int32_t texCoordCount = parsed.texCoords.count();
-  if (!stream.ReserveExact(RecordsPerFrame(parsed))) return KmoReadResult::MallocError;
+  if (!stream.ReserveExact(records)) return KmoReadResult::MallocError;
   for (const TextModelFace& face : parsed.faces) {
     MeshVertex marker;
     SetVertexColour(marker, kBreakFan, 0);
@@ -229,8 +266,7 @@ bool ParseKmoTextModel(ParsedTextModel& parsed, std::span<const uint8_t> bytes) 
   ReadTexCoords(tokens, parsed);
   ReadFaces(tokens, parsed);
   ReadFrames(tokens, parsed, version >= kKmoTextVersion);
-  if (RecordsPerFrame(parsed) * parsed.frames.count() >
-      kRecordsPerTextByte * int64_t(bytes.size())) {
+  if (!WithinLoadBudget(parsed, int64_t(bytes.size()))) {
     ClearParsedModel(parsed);
     return false;
   }
@@ -256,10 +292,12 @@ int LoadKmoTextModel(ParsedTextModel& parsed, const char* name) {
 
 KmoReadResult TextModelToMesh(const ParsedTextModel& parsed, MeshObject& mesh) {
   MeshObjectClear(mesh, true);
+  if (!mesh.frames.ReserveExact(parsed.frames.count())) return KmoReadResult::MallocError;
   mesh.normalsDone = 1;
+  const int64_t records = ShapeOfFrames(parsed).records;
   for (const GrowArray<TextModelVertex>& vertices : parsed.frames) {
     MeshFrame frame;
-    KmoReadResult result = BuildFrame(parsed, vertices, frame.buildStream);
+    KmoReadResult result = BuildFrame(parsed, vertices, records, frame.buildStream);
     if (result == KmoReadResult::Ok && !mesh.frames.Append(std::move(frame))) {
       result = KmoReadResult::MallocError;
     }

@@ -41,8 +41,8 @@ int32_t CountTriangles(const GrowArray<MeshVertex>& stream) {
   return int32_t(std::min<int64_t>(triangles, INT32_MAX / 3));
 }
 
-// Reads each record's own colour: it equals its colour-table entry whenever the table covers the
-// record, and unlike the byte-sized index it cannot wrap onto a marker above 256 colours.
+// Reads each record's own colour, which equals its colour-table entry whenever the table covers
+// the record.
 void TriangulateFrame(MeshFrame& frame) {
   frame.triangles.Clear(false);
   frame.triangles.ReserveExact(3 * int64_t(CountTriangles(frame.buildStream)));
@@ -133,6 +133,13 @@ uint8_t Shade(uint32_t colour, int shift, uint32_t s) {
 }
 
 }  // namespace
+
+bool ReserveTriangleLists(MeshObject& part) {
+  for (MeshFrame& frame : part.frames) {
+    if (!frame.triangles.ReserveExact(3 * int64_t(CountTriangles(frame.buildStream)))) return false;
+  }
+  return true;
+}
 
 void MeshObjectX::MeshObjectPrepareBase() {
   TriangulateBuildStream(*this);

@@ -46,6 +46,9 @@ class MeshObjectX : public MeshObject {
 // The copy is made only when something first needs its records (WorkingList): a part that is
 // only ever drawn unchanged never holds it.
 void TriangulateBuildStream(MeshObjectX& part);
+// Room in every frame's triangle list for what triangulation will put there, so that it cannot
+// fail half-way; false when the memory cannot be had.
+bool ReserveTriangleLists(MeshObject& part);
 
 // The working list's count, made or not: the records every draw of the part sends. 0 means
 // triangulation is still due.

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-void SetVertexColour(MeshVertex& vertex, uint32_t colour, uint8_t colourIndex) {
+void SetVertexColour(MeshVertex& vertex, uint32_t colour, int32_t colourIndex) {
   vertex.colour = colour;
   vertex.colourIndex = colourIndex;
   if (IsBreak(colour)) {
@@ -84,7 +84,7 @@ void BuildColourTable(MeshObject& mesh) {
   // answers are tried first.
   struct Answer {
     uint32_t colour;
-    uint8_t index;
+    int32_t index;
   };
   Answer recent[2] = {};
   int32_t known = 0;
@@ -94,7 +94,7 @@ void BuildColourTable(MeshObject& mesh) {
         std::swap(recent[0], recent[1]);
       } else if (known == 0 || vertex.colour != recent[0].colour) {
         recent[1] = recent[0];
-        recent[0] = {vertex.colour, uint8_t(indexOf(vertex.colour))};
+        recent[0] = {vertex.colour, indexOf(vertex.colour)};
         known = std::min(known + 1, 2);
       }
       vertex.colourIndex = recent[0].index;

@@ -26,14 +26,14 @@ struct MeshVertex {
   Vec3 lightVector;
   Vec3 tangent;
   Vec3 bitangent;
-  uint32_t colour = 0;  // 0x00BBGGRR, or a break code
-  uint8_t colourIndex = 0;
+  uint32_t colour = 0;      // 0x00BBGGRR, or a break code
+  int32_t colourIndex = 0;  // the colour's entry in the mesh's colour table
   float rgba[4] = {0, 0, 0, 0};
 };
 static_assert(sizeof(MeshVertex) == 92, "vertex records keep the runtime's layout");
 
 // Sets the packed colour, its table index and the colour as floats (white for markers).
-void SetVertexColour(MeshVertex& vertex, uint32_t colour, uint8_t colourIndex);
+void SetVertexColour(MeshVertex& vertex, uint32_t colour, int32_t colourIndex);
 
 // FrameRecordInit is the constructor, FrameRecordDestroy the destructor.
 struct MeshFrame {
@@ -83,5 +83,5 @@ MeshObject& MeshObjectAssign(MeshObject& dest, const MeshObject& src);
 void MeshObjectClear(MeshObject& mesh, bool freeStorage);
 
 // Every distinct colour of all build streams, markers included, in order of first appearance;
-// each record's colourIndex is its colour's place in the table (modulo 256).
+// each record's colourIndex is its colour's place in the table.
 void BuildColourTable(MeshObject& mesh);

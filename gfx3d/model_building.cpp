@@ -3,16 +3,21 @@
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "core/last_error.h"
+#include "gfx3d/mesh_gpu.h"
 #include "gfx3d/mesh_normals.h"
 #include "gfx3d/object_geometry.h"
 #include "gfx3d/scene.h"
+#include "platform/process_memory.h"
 
 int32_t BuildObjectIndex = -1;
 
 namespace {
+
+constexpr int32_t kOutOfMemory = 7;
 
 // The "frame vertices" line each added vertex prints, formatted without printf's parsing: a big
 // model prints one per vertex.
@@ -37,6 +42,33 @@ MeshFrame* BuildFrame(Rainbows3D& scene) {
   MeshObjectX* part = BuildPart(scene);
   if (!part || scene.frameBeingBuilt >= part->frames.count()) return nullptr;
   return &part->frames[scene.frameBeingBuilt];
+}
+
+// A build that could not grow keeps nothing of what it held: the slot is emptied, so the calls
+// that follow add nothing and the end fails, and the error code says why.
+void FailBuild(ObjectSlot& slot) {
+  EmptyObjectSlot(slot, true);
+  SetLastErrorCode(kOutOfMemory);
+}
+
+void FailBuild(Rainbows3D& scene) {
+  if (ObjectSlot* slot = FindObjectSlot(scene, BuildObjectIndex)) FailBuild(*slot);
+}
+
+// Every frame a finished object holds has been filled, and a stream's first block has room for
+// the minimum of records: frames past what that costs in the memory left can never all be filled.
+bool FramesFit(int64_t newFrames) {
+  const int64_t perFrame =
+      int64_t(sizeof(MeshFrame)) + int64_t(kGrowMinimum) * int64_t(sizeof(MeshVertex));
+  return newFrames <= platform::MemoryLeftForProcess() / perFrame;
+}
+
+// Frames up to `frame` exist afterwards; false, with nothing allocated when they cannot fit.
+bool MakeFramesUpTo(GrowArray<MeshFrame>& frames, int32_t frame) {
+  const int64_t wanted = int64_t(frame) + 1;
+  if (!FramesFit(wanted - frames.count()) || !frames.Reserve(wanted)) return false;
+  while (frames.count() < wanted) frames.Append(MeshFrame{});
+  return true;
 }
 
 uint32_t BreakCode(int32_t mode) {
@@ -76,7 +108,11 @@ bool FinishPart(Rainbows3D& scene, ObjectSlot& slot, MeshObjectX& part) {
   if (scene.normalMode == 1 || scene.normalMode == 2) {
     PrepareMeshNormals(part, true, scene.normalMode == 2, false);
   }
-  if (WorkingRecordCount(part) == 0) TriangulateBuildStream(part);
+  if (WorkingRecordCount(part) == 0) {
+    // Triangles left out for want of memory would draw a model that is not the one built.
+    if (!ReserveTriangleLists(part)) throw std::bad_alloc();
+    TriangulateBuildStream(part);
+  }
   ComputeFrameBounds(part);
   return true;
 }
@@ -89,8 +125,10 @@ void ObjectStart(Rainbows3D& scene, int32_t object, int32_t breakMode) {
   scene.frameBeingBuilt = 0;
   BuildObjectIndex = -1;
   EmptyObjectSlot(*slot, false);
-  if (!slot->parts.Append(MeshObjectX{})) return;
-  if (!slot->parts[0].frames.Append(MeshFrame{})) return;
+  if (!slot->parts.Append(MeshObjectX{}) || !slot->parts[0].frames.Append(MeshFrame{})) {
+    FailBuild(*slot);
+    return;
+  }
   BuildObjectIndex = object;
   scene.buildVertex.normal = {0, 0, 1};
   ObjectAddBreak(scene, breakMode);
@@ -100,13 +138,12 @@ void ObjectSelectFrame(Rainbows3D& scene, int32_t frame) {
   MeshObjectX* part = BuildPart(scene);
   if (frame < 0 || !part) return;
   GrowArray<MeshFrame>& frames = part->frames;
-  if (frames.count() <= frame) {
-    if (!frames.Reserve(int64_t(frame) + 1)) return;
-    while (frames.count() <= frame) frames.Append(MeshFrame{});
-  }
+  if (frames.count() <= frame && !MakeFramesUpTo(frames, frame)) return FailBuild(scene);
   GrowArray<MeshVertex>& stream = frames[frame].buildStream;
   const GrowArray<MeshVertex>& first = frames[0].buildStream;
-  if (stream.empty() && !first.empty()) stream.Append(MeshVertex(first[0]));
+  if (stream.empty() && !first.empty() && !stream.Append(MeshVertex(first[0]))) {
+    return FailBuild(scene);
+  }
   scene.frameBeingBuilt = frame;
 }
 
@@ -123,7 +160,7 @@ void ObjectAddVertex(Rainbows3D& scene, float x, float y, float z, float u, floa
   vertex.u = u;
   vertex.v = -v;
   SetVertexColour(vertex, colour, vertex.colourIndex);
-  frame->buildStream.Append(vertex);
+  if (!frame->buildStream.Append(vertex)) return FailBuild(scene);
   PrintVertexLine(scene.frameBeingBuilt, frame->buildStream.count());
 }
 
@@ -132,7 +169,7 @@ void ObjectAddBreak(Rainbows3D& scene, int32_t mode) {
   if (!frame) return;
   MeshVertex marker;
   SetVertexColour(marker, BreakCode(mode), 0);
-  frame->buildStream.Append(marker);
+  if (!frame->buildStream.Append(marker)) FailBuild(scene);
 }
 
 bool ObjectEnd(Rainbows3D& scene) {
@@ -143,5 +180,10 @@ bool ObjectEnd(Rainbows3D& scene) {
     slot->inUse = 0;
     return false;
   }
-  return FinishPart(scene, *slot, slot->parts[0]);
+  try {
+    return FinishPart(scene, *slot, slot->parts[0]);
+  } catch (const std::bad_alloc&) {
+    FailBuild(*slot);
+    return false;
+  }
 }

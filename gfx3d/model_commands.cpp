@@ -1,6 +1,7 @@
 // Building, saving and inspecting objects for the program.
 #include "gfx3d/model_commands.h"
 
+#include "core/last_error.h"
 #include "gfx3d/mesh_gpu.h"
 #include "gfx3d/model_building.h"
 #include "gfx3d/object_geometry.h"
@@ -82,8 +83,12 @@ int32_t EndModel() {
 }
 
 int32_t SaveModel(const Str& name, int32_t object) {
+  ClearLastError();
   Rainbows3D* scene = SceneForObject(object);
-  return scene ? SaveObjectFile(*scene, name.data, object) : 0;
+  if (!scene || !UsedSlot(object)) return 0;
+  if (SaveObjectFile(*scene, name.data, object)) return 1;
+  SetLastErrorCode(kErrorNoSuchFile);
+  return 0;
 }
 
 void ReleaseModelBuildStreams(int32_t object) {

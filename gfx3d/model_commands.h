@@ -20,6 +20,7 @@ void NewModelStrip();
 // 1 when the object was finished and is in use; 0 otherwise, also with nothing being built.
 int32_t EndModel();
 // Writes the object's first part as a binary model file: 1 only when the whole file was written.
+// 0 when nothing was written, with error 3 for an object in use (see SaveObjectFile).
 int32_t SaveModel(const Str& name, int32_t object);
 // Gives back the build records of a saved object that is only drawn from now on (see
 // ObjectReleaseBuildStreams).

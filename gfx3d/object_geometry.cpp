@@ -61,5 +61,8 @@ void ComputeFrameBounds(MeshObject& part) {
 int SaveObjectFile(Rainbows3D& scene, const char* name, int32_t object) {
   ObjectSlot* slot = FindObjectSlot(scene, object);
   if (!slot || !slot->inUse || slot->parts.empty()) return 0;
-  return SaveKmoModel(slot->parts[0], name);
+  // LoadObject takes a model only when frame 0 has records.
+  const MeshObjectX& part = slot->parts[0];
+  if (part.frames.empty() || part.frames[0].buildStream.empty()) return 0;
+  return SaveKmoModel(part, name);
 }

@@ -16,5 +16,6 @@ void ScaleObject(MeshObjectX& part, Vec3 scale);
 // Centre = mean triangle-list position ((0, 0, 0) with none), radius = the farthest one's distance.
 void ComputeFrameBounds(MeshObject& part);
 // 1 when the whole file was written; 0 for an object number out of range, a slot not in use or
-// without parts, and for a failed write.
+// without parts, a first part whose frame 0 is empty, and for a save SaveKmoModel refuses or
+// fails.
 int SaveObjectFile(Rainbows3D& scene, const char* name, int32_t object);

@@ -13,6 +13,8 @@ struct ObjectSlot;
 
 // The error a command that makes or loads an object sets for a number outside 0 .. 4095.
 inline constexpr int32_t kErrorBadObjectNumber = 7;
+// The error of a file that cannot be read or written.
+inline constexpr int32_t kErrorNoSuchFile = 3;
 
 // The runtime's scene, null before the start-up and after the quit sequence.
 Rainbows3D* CommandScene();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace {
 
@@ -33,14 +34,14 @@ bool IsFieldName(std::string_view text, std::string_view lowerName) {
       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// The decimal value, or false for anything but digits. A plus sign some servers write before
-// the digits is passed over.
+// The decimal value, leading zeros and all; false for anything but digits, and for a value
+// past what a count holds. A plus sign some servers write before the digits is passed over.
 bool ParseLength(std::string_view text, uint64_t& value) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty() || text.size() > 18) return false;
+  if (text.empty()) return false;
   value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9' || value > (UINT64_MAX - uint64_t(c - '0')) / 10) return false;
     value = value * 10 + uint64_t(c - '0');
   }
   return true;
@@ -102,16 +103,18 @@ void HttpBodyEnd::ReadLine(std::string_view line) {
   if (IsFieldName(name, "content-length")) ReadLengths(value);
 }
 
-// One length, or a list of them, in one field or several; a member that is no length is passed
-// over.
+// One length, or a list of them, in one field or several; a member that is no length leaves the
+// body's end unknown.
 void HttpBodyEnd::ReadLengths(std::string_view value) {
   for (;;) {
     const size_t comma = value.find(',');
     uint64_t length = 0;
     if (ParseLength(Trim(value.substr(0, comma)), length)) {
-      lengthsDisagree_ = lengthsDisagree_ || (lengthKnown_ && length != length_);
+      lengthBroken_ = lengthBroken_ || (lengthKnown_ && length != length_);
       length_ = length;
       lengthKnown_ = true;
+    } else {
+      lengthBroken_ = true;
     }
     if (comma == std::string_view::npos) return;
     value.remove_prefix(comma + 1);

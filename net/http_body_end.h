@@ -14,8 +14,9 @@ class HttpBodyEnd {
   void ReadHeader(std::string_view piece);
   // Whether the status line announced an interim response (1xx): the real one follows it.
   bool Interim() const { return interim_; }
-  // Whether the header gave lengths that disagree: the body's end cannot be known.
-  bool LengthsDisagree() const { return !chunked_ && lengthsDisagree_; }
+  // Whether the header gave lengths that disagree, or one that cannot be read: the body's end
+  // cannot be known.
+  bool LengthBroken() const { return !chunked_ && lengthBroken_; }
   // How many of the bytes belong to the body: all of them until its announced end.
   size_t Consume(const char* bytes, size_t count);
   // True once the announced body is whole: its length reached, or the last chunk and the blank
@@ -37,7 +38,7 @@ class HttpBodyEnd {
   std::string line_;
   bool statusRead_ = false;
   bool interim_ = false;
-  bool lengthsDisagree_ = false;
+  bool lengthBroken_ = false;
   bool chunked_ = false;
   bool lengthKnown_ = false;
   uint64_t length_ = 0;

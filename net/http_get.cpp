@@ -98,12 +98,12 @@ class Response {
   }
 
  private:
-  // An interim header makes way for the next one. Lengths that disagree leave the body's end
-  // unknown and either one may cut or pad it: the response is given up as broken (10053, as for
-  // one cut short), at once.
+  // An interim header makes way for the next one. Lengths that disagree, or one that cannot be
+  // read, leave the body's end unknown, so that a close could cut it unnoticed: the response is
+  // given up as broken (10053, as for one cut short), at once.
   Fetch HeaderEnded() {
     if (!bodyEnd_.Interim()) {
-      return bodyEnd_.LengthsDisagree() ? FailWith(kSockErrAborted) : Fetch::More;
+      return bodyEnd_.LengthBroken() ? FailWith(kSockErrAborted) : Fetch::More;
     }
     header_ = {};
     bodyEnd_ = {};

@@ -24,12 +24,14 @@ bool RequestIsUsable(const PathRequest& r) {
 }
 
 // Values beyond the float range are held at its largest value, so the normalising division
-// never meets infinity. Returns false when no cell is open.
+// never meets infinity, and positive values below it at its smallest, so they stay open.
+// Returns false when no cell is open.
 bool BuildCostMap(const double* grid, size_t cells, float* map) {
   float largest = 0.0f;
   for (size_t i = 0; i < cells; ++i) {
-    const float c = static_cast<float>(std::min(grid[i], static_cast<double>(FLT_MAX)));
-    map[i] = c > 0.0f ? c : kBlocked;
+    const double c = grid[i];
+    map[i] = c > 0.0 ? static_cast<float>(std::clamp(c, double(FLT_TRUE_MIN), double(FLT_MAX)))
+                     : kBlocked;
     largest = std::max(largest, map[i]);
   }
   if (largest == 0.0f) return false;

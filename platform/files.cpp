@@ -1,18 +1,18 @@
 // POSIX open, read, write, lseek, rename and readlink behind the runtime's file helpers.
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -61,30 +61,43 @@ constexpr mode_t kModeKeptForNewContent = 01777;
 
 std::atomic<bool> unnamedReplacements{true};
 
-int CreateExclusive(const std::string& path, mode_t mode) {
-  return OpenOsPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+// The test seam's faults, in the order they meet their steps.
+std::mutex saveFaultsLock;
+std::vector<test::SaveFault> saveFaults;
+
+// How many of count bytes a step may write at offset before a test's fault stops it: all of
+// them when none stops it there. A fault that stops it is used up and leaves its error in errno.
+size_t BytesBeforeFault(test::SaveStep step, int64_t offset, size_t count) {
+  std::lock_guard guard(saveFaultsLock);
+  const auto fault = std::find_if(saveFaults.begin(), saveFaults.end(),
+                                  [step](const test::SaveFault& f) { return f.step == step; });
+  if (fault == saveFaults.end() || fault->at >= offset + int64_t(count)) return count;
+  const int error = fault->error;
+  const int64_t before = std::max<int64_t>(fault->at - offset, 0);
+  saveFaults.erase(fault);
+  if (error == 0) return count;
+  errno = error;
+  return size_t(before);
 }
+
+// Whether a test makes the step fail this time, errno telling why.
+bool Fails(test::SaveStep step) { return BytesBeforeFault(step, 0, 1) == 0; }
 
 // "" for a name without a folder, else the folder with its closing '/'.
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 std::string OpenableFolder(const std::string& folder) { return folder.empty() ? "." : folder; }
 
-constexpr std::string_view kSiblingPrefix = ".qrn";
-constexpr std::string_view kSiblingSuffix = ".tmp";
-
-// Tries short names of its own beside target (the target's name may already be as long as a name
-// can be) until `take` takes one: the process id and a counter keep it apart from other writers,
-// and a name an ended process of the same id left behind is passed over. False when `take` fails
-// for another reason than a name in use, errno telling why.
+// Tries short names of its own in folder until `take` takes one: the process id and a counter
+// keep it apart from other writers, and a name another process left behind is passed over. False
+// when `take` fails for another reason than a name in use, errno telling why.
 template <typename Take>
-bool TakeSiblingName(const std::string& target, std::string& sibling, Take take) {
+bool TakeSiblingName(const std::string& folder, std::string& sibling, Take take) {
   constexpr int kMaxTries = 100;
   static std::atomic<uint32_t> counter{0};
-  const std::string folder = FolderOf(target);
   for (int tries = 0; tries < kMaxTries; ++tries) {
-    sibling = folder + std::string(kSiblingPrefix) + std::to_string(::getpid()) + "." +
-              std::to_string(++counter) + std::string(kSiblingSuffix);
+    sibling =
+        folder + ".qrn" + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
     if (take(sibling)) return true;
     if (errno != EEXIST) break;
   }
@@ -92,72 +105,46 @@ bool TakeSiblingName(const std::string& target, std::string& sibling, Take take)
   return false;
 }
 
-int CreateSibling(const std::string& target, std::string& sibling) {
-  const mode_t mode = CreationModeFor(target);
+// What O_TMPFILE answers where the file system or the kernel has no unnamed files.
+bool NoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == ENOENT || error == EINVAL;
+}
+
+// A new file in folder, for reading and writing: without a name where the file system offers
+// that and /proc can name it later, else under a short name of its own, `name`.
+int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
+  if (unnamedReplacements && ::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = Fails(test::SaveStep::Create)
+                       ? -1
+                       : OpenOsPath(OpenableFolder(folder), O_TMPFILE | O_RDWR, mode);
+    if (fd >= 0 || !NoUnnamedFiles(errno)) return fd;
+  }
   int fd = -1;
-  TakeSiblingName(target, sibling, [&fd, mode](const std::string& name) {
-    fd = CreateExclusive(name, mode);
+  TakeSiblingName(folder, name, [&fd, mode](const std::string& candidate) {
+    fd = Fails(test::SaveStep::Create)
+             ? -1
+             : OpenOsPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     return fd >= 0;
   });
   return fd;
 }
 
-// A new file without a name in target's folder, so that a process killed while writing leaves
-// nothing behind; -1 where the file system has no such files or /proc cannot name it later.
-int CreateUnnamed(const std::string& target) {
-  if (!unnamedReplacements || ::access("/proc/self/fd", X_OK) != 0) return -1;
-  const std::string folder = OpenableFolder(FolderOf(target));
-  return OpenOsPath(folder, O_TMPFILE | O_WRONLY, CreationModeFor(target));
+// A file in the temporary folder that no other process reaches: it has no name, or loses it at
+// once.
+int CreateStaging() {
+  std::string name;
+  const int fd = CreateInFolder(TempFolder(), 0600, name);
+  if (fd >= 0 && !name.empty()) ::unlink(name.c_str());
+  return fd;
 }
 
 // The unnamed file gets a sibling's name only once it is written whole, for rename to move.
 bool NameUnnamed(int fd, const std::string& target, std::string& sibling) {
+  if (Fails(test::SaveStep::Name)) return false;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return TakeSiblingName(target, sibling, [&self](const std::string& name) {
+  return TakeSiblingName(FolderOf(target), sibling, [&self](const std::string& name) {
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   });
-}
-
-// A decimal number as this code writes one: digits only, no leading zero, within int.
-bool ParseCount(std::string_view text, int& value) {
-  if (text.empty() || text[0] == '0') return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value > 0;
-}
-
-// The process a sibling name was made by; 0 for a name of any other pattern.
-pid_t SiblingOwner(std::string_view name) {
-  if (!name.starts_with(kSiblingPrefix) || !name.ends_with(kSiblingSuffix)) return 0;
-  name = name.substr(kSiblingPrefix.size(),
-                     name.size() - kSiblingPrefix.size() - kSiblingSuffix.size());
-  const size_t dot = name.find('.');
-  int pid = 0;
-  int number = 0;
-  if (dot == std::string_view::npos || !ParseCount(name.substr(0, dot), pid) ||
-      !ParseCount(name.substr(dot + 1), number)) {
-    return 0;
-  }
-  return pid_t(pid);
-}
-
-// A process of another user answers EPERM and counts as running.
-bool HasEnded(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-// Siblings beside target that saves of processes no longer running left (killed before their
-// rename); a running process's, this one's own and any other name stay.
-void RemoveLeftSiblings(const std::string& target) {
-  DIR* folder = ::opendir(OpenableFolder(FolderOf(target)).c_str());
-  if (!folder) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    const pid_t owner = SiblingOwner(entry->d_name);
-    struct stat info {};
-    if (owner > 0 && HasEnded(owner) &&
-        ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode)) {
-      ::unlinkat(::dirfd(folder), entry->d_name, 0);
-    }
-  }
-  ::closedir(folder);
 }
 
 bool IsPipeDeviceOrSocket(const struct stat& info) {
@@ -185,48 +172,25 @@ void DropSetIdBits(int fd) {
   }
 }
 
-// The target written in place, as a plain fopen(name, "wb") writes it; the target was already
-// followed through its links.
-int OpenInPlace(const std::string& target) {
-  const int fd = OpenOsPath(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kSharedFileMode);
-  if (fd >= 0) DropSetIdBits(fd);
-  return fd;
-}
-
-bool BeginInPlace(Replacement& replacement) {
+// A pipe or a device has no old bytes to keep: it is written as the bytes come.
+bool BeginDirect(Replacement& replacement) {
   replacement.inPlace = true;
-  replacement.fd = OpenInPlace(replacement.target);
+  replacement.fd = OpenOsPath(replacement.target, O_WRONLY | O_NOFOLLOW);
   return replacement.fd >= 0;
 }
 
-// A file without a name in the temporary folder (or one whose name is gone at once); -1 when
-// that folder cannot hold one either.
-int CreateStaging() {
-  const std::string folder = TempFolder();
-  int fd = OpenOsPath(folder, O_TMPFILE | O_RDWR, 0600);
-  if (fd >= 0) return fd;
-  std::string name;
-  TakeSiblingName(folder, name, [&fd](const std::string& candidate) {
-    fd = OpenOsPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    return fd >= 0;
-  });
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-// An existing file the folder will not replace: the new bytes wait in a staging file, and the
-// target, opened now so that a file the user may not write fails before any work, loses its old
-// content only when they are whole. Without a staging file it is written in place at once.
+// An existing file the folder will not replace: the new bytes wait in the temporary folder and
+// are copied in at Commit. The target is opened now, so that a file this user may not change
+// fails before any work. Without room in the temporary folder the save fails as the folder
+// refused it.
 bool BeginStaged(Replacement& replacement) {
-  const int target = OpenOsPath(replacement.target, O_WRONLY | O_NOFOLLOW);
-  const int staging = target >= 0 ? CreateStaging() : -1;
-  if (staging < 0) {
-    CloseDescriptor(target);
-    return BeginInPlace(replacement);
-  }
-  replacement.fd = staging;
-  replacement.stagedFor = target;
-  return true;
+  const int refusal = errno;
+  replacement.stagedFor = OpenOsPath(replacement.target, O_RDWR | O_NOFOLLOW);
+  replacement.fd = replacement.stagedFor >= 0 ? CreateStaging() : -1;
+  if (replacement.fd >= 0) return true;
+  CloseDescriptor(std::exchange(replacement.stagedFor, -1));
+  errno = refusal;
+  return false;
 }
 
 // Only a regular file has bytes to make durable: fsync refuses pipes and some devices.
@@ -237,32 +201,95 @@ bool CloseWritten(int fd) {
   return ::close(fd) == 0 && done;
 }
 
-bool CopyAll(int from, int to) {
-  char buffer[64 * 1024];
-  for (;;) {
-    const int64_t n = ReadFull(from, buffer, sizeof buffer);
-    if (n <= 0) return n == 0;
-    if (!WriteFull(to, buffer, size_t(n))) return false;
+bool Sync(int fd) { return !Fails(test::SaveStep::Sync) && ::fsync(fd) == 0; }
+
+// Writes all count bytes at offset; a test's fault (`step`, when given) may stop it part way.
+bool WriteAt(int fd, const char* bytes, size_t count, int64_t offset,
+             std::optional<test::SaveStep> step) {
+  const size_t allowed = step ? BytesBeforeFault(*step, offset, count) : count;
+  const int error = errno;
+  for (size_t done = 0; done < allowed;) {
+    const ssize_t n = ::pwrite(fd, bytes + done, allowed - done, off_t(offset) + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // nothing taken: no room for it
+    if (n <= 0) return false;
+    done += size_t(n);
   }
+  errno = error;
+  return allowed == count;
 }
 
-// The staged bytes become the target's content; both descriptors are closed.
-bool CopyStaged(int staging, int target) {
-  bool copied = ::lseek(staging, 0, SEEK_SET) == 0 && ::ftruncate(target, 0) == 0;
-  if (copied) DropSetIdBits(target);
-  copied = copied && CopyAll(staging, target);
-  ::close(staging);
-  return CloseWritten(target) && copied;
+// The first count bytes of `from` written over the start of `to`.
+bool CopyStart(int from, int to, int64_t count, std::optional<test::SaveStep> step) {
+  char buffer[64 * 1024];
+  for (int64_t done = 0; done < count;) {
+    const size_t piece = size_t(std::min<int64_t>(count - done, int64_t(sizeof buffer)));
+    ssize_t n;
+    do {
+      n = ::pread(from, buffer, piece, off_t(done));
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) errno = EIO;  // the file ended before its size
+    if (n <= 0 || !WriteAt(to, buffer, size_t(n), done, step)) return false;
+    done += n;
+  }
+  return true;
 }
 
-// The written sibling's bytes go into the target itself where the folder refuses the rename.
-bool CopyInPlace(const std::string& sibling, const std::string& target) {
-  const int from = OpenOsPath(sibling, O_RDONLY);
-  if (from < 0) return false;
-  const int to = OpenInPlace(target);
-  const bool copied = to >= 0 && CopyAll(from, to);
-  ::close(from);
-  return to >= 0 && CloseWritten(to) && copied;
+// Room for size bytes, taken before the first old byte is overwritten: a full disk stops the
+// copy before it starts.
+bool Reserve(int fd, int64_t size) {
+  if (Fails(test::SaveStep::Reserve)) return false;
+  int result = 0;
+  while (size > 0 && (result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size))) != 0 &&
+         errno == EINTR) {
+  }
+  return result == 0;
+}
+
+bool Truncate(int fd, int64_t size) {
+  return !Fails(test::SaveStep::Truncate) && ::ftruncate(fd, off_t(size)) == 0;
+}
+
+// After a copy that failed: the set-aside bytes, the size and the mode go back, and errno keeps
+// why the copy failed.
+void PutBack(int target, int setAside, const struct stat& old) {
+  const int error = errno;
+  if (CopyStart(setAside, target, old.st_size, std::nullopt) &&
+      ::ftruncate(target, old.st_size) == 0) {
+    ::fsync(target);
+  }
+  ::fchmod(target, old.st_mode & 07777);
+  errno = error;
+}
+
+// The new bytes, whole in `from`, copied over the target where it cannot be replaced. The old
+// bytes are set aside first and the room the new ones need is reserved, so that a full disk
+// stops the save before it touches the target and a copy that fails can put the old content
+// back.
+bool OverwriteInPlace(int target, int from) {
+  struct stat old {};
+  struct stat fresh {};
+  if (::fstat(target, &old) != 0 || ::fstat(from, &fresh) != 0) return false;
+  const int setAside = CreateStaging();
+  if (setAside < 0) return false;
+  bool done = CopyStart(target, setAside, old.st_size, test::SaveStep::SetAside) &&
+              Reserve(target, fresh.st_size);
+  if (done) {
+    DropSetIdBits(target);
+    done = CopyStart(from, target, fresh.st_size, test::SaveStep::Copy) &&
+           Truncate(target, fresh.st_size) && Sync(target);
+    if (!done) PutBack(target, setAside, old);
+  }
+  CloseDescriptor(setAside);
+  return done;
+}
+
+// The target opened for the copy where its folder refused the rename.
+bool CopyIntoTarget(const std::string& target, int from) {
+  const int fd = OpenOsPath(target, O_RDWR | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool copied = OverwriteInPlace(fd, from);
+  return ::close(fd) == 0 && copied;
 }
 
 // The file a path leads to: each symbolic link on the last step replaced by what it names (a
@@ -297,28 +324,22 @@ void RemoveKeepingErrno(const std::string& temporary) {
   errno = error;
 }
 
-// Makes the written bytes durable, and names an unnamed file so that rename can move it.
-bool CloseNamed(int fd, Replacement& replacement) {
-  bool done = ::fsync(fd) == 0;
-  if (done && replacement.temporary.empty()) {
-    done = NameUnnamed(fd, replacement.target, replacement.temporary);
+// The new file, made durable and named, takes the target's place: renamed over it, or copied
+// into it where the folder refuses the rename. A folder of the target's name goes first. The
+// temporary name is cleared once the rename has taken it.
+bool PutInPlace(int fd, Replacement& replacement) {
+  if (!Sync(fd) || (replacement.temporary.empty() &&
+                    !NameUnnamed(fd, replacement.target, replacement.temporary))) {
+    return false;
   }
-  done = ::close(fd) == 0 && done;
-  if (!done) RemoveKeepingErrno(replacement.temporary);
-  return done;
-}
-
-// The new file takes the target's place: renamed over it, or copied into it where the folder
-// refuses the rename. A folder of the target's name goes first.
-bool MoveIntoPlace(const Replacement& replacement) {
   const char* target = replacement.target.c_str();
   struct stat info {};
   if (::lstat(target, &info) == 0 && S_ISDIR(info.st_mode)) ::rmdir(target);
-  if (::rename(replacement.temporary.c_str(), target) == 0) return true;
-  const bool copied =
-      RefusedByTheFolder(errno) && CopyInPlace(replacement.temporary, replacement.target);
-  RemoveKeepingErrno(replacement.temporary);
-  return copied;
+  if (!Fails(test::SaveStep::Rename) && ::rename(replacement.temporary.c_str(), target) == 0) {
+    replacement.temporary.clear();
+    return true;
+  }
+  return RefusedByTheFolder(errno) && CopyIntoTarget(replacement.target, fd);
 }
 
 }  // namespace
@@ -419,6 +440,11 @@ int64_t DescriptorSize(int fd) {
   return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
+int64_t RegularFileSize(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? int64_t(info.st_size) : -1;
+}
+
 void CloseDescriptor(int fd) {
   if (fd >= 0) ::close(fd);
 }
@@ -431,31 +457,26 @@ bool BeginReplacement(std::string_view name, Replacement& replacement) {
     errno = ENAMETOOLONG;
     return false;
   }
+  replacement = Replacement{};
   replacement.target = LinkTarget(path);
-  replacement.temporary.clear();
-  replacement.inPlace = false;
-  replacement.stagedFor = -1;
-  if (IsSpecialFile(replacement.target)) return BeginInPlace(replacement);
-  replacement.fd = CreateUnnamed(replacement.target);
-  if (replacement.fd < 0) replacement.fd = CreateSibling(replacement.target, replacement.temporary);
+  if (IsSpecialFile(replacement.target)) return BeginDirect(replacement);
+  const std::string& target = replacement.target;
+  replacement.fd = CreateInFolder(FolderOf(target), CreationModeFor(target), replacement.temporary);
   if (replacement.fd < 0) return RefusedByTheFolder(errno) && BeginStaged(replacement);
   // Before the first byte is written: the group that may read the target is the one that may
   // read its successor.
-  TakeOverOwnerAndMode(replacement.fd, replacement.target);
+  TakeOverOwnerAndMode(replacement.fd, target);
   return true;
 }
 
 bool CommitReplacement(Replacement& replacement) {
   const int fd = std::exchange(replacement.fd, -1);
-  bool done;
-  if (replacement.stagedFor >= 0) {
-    done = CopyStaged(fd, std::exchange(replacement.stagedFor, -1));
-  } else if (replacement.inPlace) {
-    done = CloseWritten(fd);
-  } else {
-    done = CloseNamed(fd, replacement) && MoveIntoPlace(replacement);
-  }
-  if (done) RemoveLeftSiblings(replacement.target);
+  if (replacement.inPlace) return CloseWritten(fd);
+  const int staged = std::exchange(replacement.stagedFor, -1);
+  bool done = staged >= 0 ? OverwriteInPlace(staged, fd) : PutInPlace(fd, replacement);
+  if (staged >= 0) done = ::close(staged) == 0 && done;
+  done = ::close(fd) == 0 && done;
+  RemoveKeepingErrno(replacement.temporary);
   return done;
 }
 
@@ -501,6 +522,20 @@ std::string TempFolder() {
   if (folder.back() != '/') folder += '/';
   return folder;
 }
+
+namespace test {
+
+void FailSaveSteps(std::vector<SaveFault> faults) {
+  std::lock_guard guard(saveFaultsLock);
+  saveFaults = std::move(faults);
+}
+
+size_t UnusedSaveFaults() {
+  std::lock_guard guard(saveFaultsLock);
+  return saveFaults.size();
+}
+
+}  // namespace test
 
 std::string ExecutablePath() {
   std::string path(256, '\0');

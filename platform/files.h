@@ -12,7 +12,8 @@
 // which Windows refuses: OpenForRead refuses it too. Every descriptor is close-on-exec, so
 // started programs inherit none.
 //
-// Test seams: UseUnnamedReplacements; tests point TMPDIR at a folder of their own.
+// Test seams: UseUnnamedReplacements and test::FailSaveSteps; tests point TMPDIR at a folder of
+// their own.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -64,6 +66,9 @@ int64_t SeekDescriptor(int fd, int64_t offset, SeekFrom from);
 
 // The file's size in bytes, -1 on an error.
 int64_t DescriptorSize(int fd);
+// The same for a regular file only: -1 for a pipe, a device or a socket, whose size says nothing
+// of what a read can get.
+int64_t RegularFileSize(int fd);
 
 // Closes the descriptor; -1 is ignored.
 void CloseDescriptor(int fd);
@@ -79,29 +84,32 @@ bool CloseChecked(int fd);
 // its owner before anything is written to it. Where the file system offers files without a name
 // (O_TMPFILE) the new file has none until Commit, so a process killed meanwhile leaves nothing
 // behind; elsewhere it has a short hidden name of its own (".qrn<pid>.<n>.tmp"), so a target
-// whose name is as long as a name may be is replaced too, and a later successful save removes
-// the names of such files that processes no longer running left beside its target. A folder of
-// that name is removed first, as ReplaceForWrite does. Until Commit succeeds the old file stays
-// as it was.
+// whose name is as long as a name may be is replaced too, and a process killed before Commit
+// leaves that file behind. A folder of that name is removed first, as ReplaceForWrite does.
+// Whatever fails, the target holds its old bytes or its new ones, whole.
 //
-// In place instead, as a plain fopen(name, "wb") writes: a name that leads to a pipe, a device or
-// a socket (which keep what they are), and a file whose folder refuses the new file or the rename
-// (a read-only folder, a file bound over its name by a mount, another owner's file in a sticky
-// folder). Such a file's new bytes wait in an unnamed file of the temporary folder and are copied
-// into it at Commit, so a failed save keeps it as it was; the copy itself is not atomic: readers
-// may see it half done, and a process killed during it leaves the target cut short.
+// A name that leads to a pipe, a device or a socket is written in place: they keep what they
+// are, and what was written to them. A file whose folder refuses the new file or the rename (a
+// read-only folder, a file bound over its name by a mount, another owner's file in a sticky
+// folder) gets its new bytes copied into it at Commit, once they are whole in a file of their
+// own: beside it, or without a name in the temporary folder when the folder refuses even that
+// (a save that cannot have one there fails). The bytes the copy overwrites are first set aside
+// in the temporary folder and the room the new ones need is reserved (a save the file system
+// cannot reserve room for fails); a copy that fails puts the old bytes back. Readers may see the
+// copy half done, and a process killed during it leaves the file part new. Such a file must be
+// readable as well as writable.
 struct Replacement {
-  int fd = -1;            // the new file, open for writing
+  int fd = -1;            // the new file, open for reading and writing
   std::string target;     // the file it will replace
-  std::string temporary;  // the new file's own name until then, whatever the target's length;
-                          // empty while it has none, and when it is written in place
-  bool inPlace = false;   // the bytes go straight into the target
+  std::string temporary;  // the new file's own name beside the target, whatever the target's
+                          // length; empty while it has none, and when it has no place there
+  bool inPlace = false;   // the bytes go straight into the target, a pipe or a device
   int stagedFor = -1;     // the target, opened at the start and filled from fd at Commit
 };
 bool BeginReplacement(std::string_view name, Replacement& replacement);
 // Makes the written bytes durable and puts the new file in place; false (the new file removed,
-// the old one kept, unless a copy into the target failed part way) when any step fails. The
-// descriptor is closed either way.
+// the old one kept) when any step fails, errno telling why. The descriptors are closed either
+// way.
 bool CommitReplacement(Replacement& replacement);
 // Removes the new file and keeps the old one (a pipe or device keeps what was written to it).
 void AbandonReplacement(Replacement& replacement);
@@ -130,5 +138,25 @@ std::string TempFolder();
 
 // The running program's file, read whole from /proc/self/exe; empty when it cannot be read.
 std::string ExecutablePath();
+
+namespace test {
+
+// The steps of a save that a test can make fail, as a full disk, a failing device or a folder
+// that refuses would: creating a new file (the one beside the target, the one in the temporary
+// folder, the one the old bytes are set aside in, in that order), making written bytes durable,
+// naming an unnamed file, the rename, setting the old bytes aside, reserving room in the target,
+// copying into it, cutting it to its new size.
+enum class SaveStep { Create, Sync, Name, Rename, SetAside, Reserve, Copy, Truncate };
+struct SaveFault {
+  SaveStep step;
+  int error;       // what the step fails with; 0 lets it pass this once
+  int64_t at = 0;  // for the steps that write: the byte the write stops at (those before it land)
+};
+// Each fault meets its step's next run, in the order given for that step, and is then used up.
+// The list replaces what is left of an earlier one.
+void FailSaveSteps(std::vector<SaveFault> faults);
+size_t UnusedSaveFaults();
+
+}  // namespace test
 
 }  // namespace platform

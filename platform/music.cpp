@@ -4,14 +4,64 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "platform/audio.h"
+#include "platform/files.h"
 
 namespace platform {
 
 namespace {
 
 test::MusicSpy* installedSpy = nullptr;
+
+bool NamedAsMidi(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(uint8_t(c)));
+  return extension == "mid" || extension == "midi" || extension == "kar";
+}
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+bool ReadAt(int fd, int64_t at, uint8_t* bytes, size_t count) {
+  return SeekDescriptor(fd, at, SeekFrom::Start) == at &&
+         ReadFull(fd, bytes, count) == int64_t(count);
+}
+
+// A header chunk at `at` that announces tracks, then chunks up to a track chunk.
+bool MidiHasTrack(int fd, int64_t at) {
+  uint8_t header[14];
+  if (!ReadAt(fd, at, header, sizeof header) || std::memcmp(header, "MThd", 4) != 0 ||
+      BigEndian32(header + 4) < 6 || (header[10] | header[11]) == 0) {
+    return false;
+  }
+  uint8_t chunk[8];
+  for (at += 8 + int64_t(BigEndian32(header + 4)); ReadAt(fd, at, chunk, sizeof chunk);
+       at += 8 + int64_t(BigEndian32(chunk + 4))) {
+    if (std::memcmp(chunk, "MTrk", 4) == 0) return true;
+  }
+  return false;
+}
+
+// The mixer takes any file named as MIDI, or starting as one, for a song, and from one without
+// a track it plays nothing, and never ends. A song may come wrapped in a RIFF "RMID" file.
+bool UndecodableMidi(const std::string& path) {
+  const int fd = OpenForRead(path);
+  if (fd < 0) return false;
+  uint8_t start[12] = {};
+  ReadAt(fd, 0, start, sizeof start);
+  const bool wrapped = std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "RMID", 4) == 0;
+  const bool midi = NamedAsMidi(path) || std::memcmp(start, "MThd", 4) == 0;
+  const bool undecodable = midi && !MidiHasTrack(fd, wrapped ? 20 : 0);
+  CloseDescriptor(fd);
+  return undecodable;
+}
 
 class MixerTrack : public MusicTrack {
  public:
@@ -72,7 +122,7 @@ std::unique_ptr<MusicTrack> LoadMusicTrack(const std::string& path) {
     if (installedSpy->refuseLoads) return nullptr;
     return std::make_unique<SpiedTrack>(*installedSpy, installedSpy->lengthMs);
   }
-  if (!AudioIsOpen()) return nullptr;
+  if (!AudioIsOpen() || UndecodableMidi(path)) return nullptr;
   Mix_Music* music = Mix_LoadMUS(path.c_str());
   if (!music) return nullptr;
   return std::make_unique<MixerTrack>(music);

@@ -40,6 +40,17 @@ bool EndLine(ChannelReadWindow& window, FileStream& stream, char* buffer, int32_
   return true;
 }
 
+// Up to two bytes at the offset, which stays where it was.
+int64_t PeekTwo(ChannelReadWindow& window, int descriptor, uint8_t* next) {
+  const int64_t at = window.offset;
+  int64_t count = 0;
+  for (; count < 2 && Ready(window, descriptor) > 0; ++count, ++window.offset) {
+    next[count] = *AtOffset(window);
+  }
+  window.offset = at;
+  return count;
+}
+
 }  // namespace
 
 bool WindowOpen(ChannelReadWindow& window, const FileStream& stream) {
@@ -95,7 +106,10 @@ bool WindowReadLine(ChannelReadWindow& window, FileStream& stream, char* buffer,
     window.offset += int64_t(count);
   }
   buffer[n] = 0;
-  stream.position += n;
+  uint8_t next[2];
+  stream.position +=
+      n + LineEndAfterLimit(buffer, n, next, PeekTwo(window, stream.descriptor, next));
+  window.offset = stream.position;
   return true;
 }
 

@@ -176,6 +176,14 @@ bool ChannelRead(FileChannel& channel, void* buffer, int32_t n) {
   return FileStreamRead(channel.record, buffer, n);
 }
 
+bool ChannelCanDeliver(FileChannel& channel, int64_t n) {
+  const FileStream& record = channel.record;
+  if (record.memory) return record.position >= 0 && record.position <= record.size;
+  if (record.descriptor < 0 || !ChannelFlush(channel)) return false;
+  const int64_t size = platform::RegularFileSize(record.descriptor);
+  return size < 0 || (record.position >= 0 && size - record.position >= n);
+}
+
 bool ChannelReadLine(FileChannel& channel, char* buffer) {
   if (!ChannelFlush(channel)) return false;
   if (gReadAhead && WindowOpen(channel.readAhead, channel.record)) {

@@ -74,6 +74,11 @@ bool ChannelWrite(FileChannel& channel, const void* bytes, size_t count);
 // The stream's reads after the pending bytes are written; false as FileStreamRead, or when
 // writing them failed.
 bool ChannelRead(FileChannel& channel, void* buffer, int32_t n);
+// False when ChannelRead of n bytes is bound to fail: the channel is closed or stands outside
+// its memory block, its pending bytes cannot be written, or its disk file holds fewer than n
+// bytes from the position. Pipes and devices may always deliver; a memory block pads what it
+// lacks. For reads whose length comes from the file itself, before room is made for them.
+bool ChannelCanDeliver(FileChannel& channel, int64_t n);
 // A line of at most 1024 bytes into a buffer of 1025.
 inline constexpr int32_t kChannelLineBytes = 1024;
 bool ChannelReadLine(FileChannel& channel, char* buffer);

@@ -206,6 +206,8 @@ void ReadString(int32_t channel, Str& out, int32_t n) {
     return;
   }
   FileChannel& open = CheckedChannel(channel);
+  // n often comes from the file itself, and a damaged one may announce gigabytes.
+  if (!ChannelCanDeliver(open, n)) FatalTerminate(3);
   // Room for n + 32 bytes; bytes a memory block cannot deliver read as NUL.
   char* buffer = StrGetBuffer(out, uint32_t(n) + 31);
   std::memset(buffer, 0, size_t(n) + 1);

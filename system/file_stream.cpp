@@ -57,6 +57,13 @@ bool ReadDiskLine(FileStream& stream, char* buffer, int32_t n) {
     taken += int32_t(got);
   }
   buffer[n] = 0;
+  uint8_t next[2];
+  const int64_t got = platform::ReadFull(stream.descriptor, next, sizeof next);
+  const int32_t end = LineEndAfterLimit(buffer, n, next, got);
+  stream.position += end;
+  if (got != end) {
+    platform::SeekDescriptor(stream.descriptor, stream.position, platform::SeekFrom::Start);
+  }
   return true;
 }
 
@@ -68,18 +75,28 @@ bool ReadMemoryLine(FileStream& stream, char* buffer, int32_t n, LastLineEnd mem
   const void* mark = std::memchr(from, '\n', size_t(limit));
   const int64_t length = mark ? static_cast<const uint8_t*>(mark) - from : limit;
   std::memcpy(buffer, from, size_t(length));
+  buffer[length] = 0;
+  stream.position += length;
   if (mark) {
     EndLineAt(buffer, length);
-  } else {
-    buffer[length] = 0;  // a '\r' is dropped only before a '\n'
+    stream.position += 1;
+  } else if (length < remaining) {
+    stream.position += LineEndAfterLimit(buffer, n, from + n, remaining - n);
+  } else if (memoryEnd == LastLineEnd::PastEnd) {
+    stream.position += 1;  // the end of the block ends the line; a '\r' before it stays
   }
-  stream.position += length;
-  const bool reachedEnd = length == remaining;
-  if (mark || (reachedEnd && memoryEnd == LastLineEnd::PastEnd)) stream.position += 1;
   return true;
 }
 
 }  // namespace
+
+int32_t LineEndAfterLimit(char* buffer, int32_t n, const uint8_t* next, int64_t count) {
+  if (count >= 1 && next[0] == '\n') {
+    if (buffer[n - 1] == '\r') buffer[n - 1] = 0;
+    return 1;
+  }
+  return count >= 2 && next[0] == '\r' && next[1] == '\n' ? 2 : 0;
+}
 
 FileStream::~FileStream() {
   FileStreamClose(*this);

@@ -45,10 +45,16 @@ enum class LastLineEnd { AtEnd, PastEnd };
 
 // One line of at most n bytes into a buffer of n + 1 bytes, always terminated; the '\n' and a
 // '\r' before it are dropped. A longer line gives its first n bytes and the rest comes with the
-// next call. False at the end of the data. On disk no more than 64 bytes are read beyond the
-// line, and the file pointer is put back just after it.
+// next call; a line of n bytes takes its line end along, however far it lies past the n bytes.
+// False at the end of the data. On disk no more than 64 bytes are read beyond the line, and the
+// file pointer is put back just after it.
 bool FileStreamReadLine(FileStream& stream, char* buffer, int32_t n,
                         LastLineEnd memoryEnd = LastLineEnd::AtEnd);
+
+// For a line reader that took n bytes without meeting a '\n': how many of the bytes that follow
+// (count of them at hand, two looked at) end the line, "\n" or "\r\n", or 0 when it goes on
+// past n. A '\r' the n bytes end with is dropped from the buffer when a '\n' follows it.
+int32_t LineEndAfterLimit(char* buffer, int32_t n, const uint8_t* next, int64_t count);
 
 // Every byte of a stream just opened; false when they could not all be read or held.
 bool FileStreamReadWhole(FileStream& stream, std::string& bytes);

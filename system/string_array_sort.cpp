@@ -3,8 +3,11 @@
 // smaller part recurses and the larger loops, so the stack never holds more than log2(n) frames.
 #include "system/string_array_sort.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/str_value.h"
 #include "system/name_match.h"
@@ -28,6 +31,25 @@ bool StrictlyIncreasing(const Str* range, Index count, StrCompareFunction compar
   for (Index k = 1; k < count; ++k) {
     if (Compare(range[k - 1], range[k], compare) >= 0) return false;
   }
+  return true;
+}
+
+// With a built-in order and no two elements equal in it, the sorted order is the only one there
+// is, and a sort without the partition steps' worst cases (a range in reverse order, as a folder
+// that lists newest first gives files made in name order) finds it. Ties are left to the
+// partition steps, and so is a range whose copy cannot be had.
+bool SortedWithoutTies(Str* range, Index count, StrCompareFunction compare) {
+  if (compare && compare != static_cast<StrCompareFunction>(CompareNoCase)) return false;
+  if (StrictlyIncreasing(range, count, compare)) return true;
+  const std::unique_ptr<Str[]> sorted(new (std::nothrow) Str[size_t(count)]);
+  if (!sorted) return false;
+  std::copy(range, range + count, sorted.get());
+  std::sort(sorted.get(), sorted.get() + count,
+            [compare](const Str& a, const Str& b) { return Compare(a, b, compare) < 0; });
+  for (Index k = 1; k < count; ++k) {
+    if (Compare(sorted[k - 1], sorted[k], compare) == 0) return false;
+  }
+  std::copy(sorted.get(), sorted.get() + count, range);
   return true;
 }
 
@@ -73,5 +95,6 @@ void SortRange(Str* range, Index first, Index last, StrCompareFunction compare) 
 
 void StringArraySort(Str* first, Str* last, StrCompareFunction compare) {
   if (!first || !last || last <= first) return;
+  if (SortedWithoutTies(first, last - first + 1, compare)) return;
   SortRange(first, 0, last - first, compare);
 }

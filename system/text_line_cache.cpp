@@ -75,8 +75,12 @@ std::string_view TextLineText(const TextLineCache& cache, int32_t i) {
   return std::string_view(line.c_str(), strnlen(line.c_str(), size_t(kTextLineBytes)));
 }
 
+bool TextLineStorable(std::string_view text) {
+  return text.size() <= size_t(kTextLineBytes) && text.find_first_of("\r\n") == text.npos;
+}
+
 void TextLineStore(TextLineCache& cache, int32_t i, std::string_view text) {
-  if (uint32_t(i) >= uint32_t(kTextLineCount) || text.size() > size_t(kTextLineBytes)) return;
+  if (uint32_t(i) >= uint32_t(kTextLineCount) || !TextLineStorable(text)) return;
   cache.lines[size_t(i)].assign(text);
   cache.last = std::max(cache.last, i);
   cache.dirty = true;

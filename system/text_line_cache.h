@@ -34,7 +34,11 @@ int32_t TextLineCacheLoad(TextLineCache& cache, const char* name);
 // The text line i shows: at most kTextLineBytes bytes, ending at a NUL byte.
 std::string_view TextLineText(const TextLineCache& cache, int32_t i);
 
-// Replaces line i (0..255) with text of at most kTextLineBytes bytes.
+// Whether a line can hold the text and give it back from the file: at most kTextLineBytes bytes,
+// and no CR or LF, which would end the line there when the file is read again.
+bool TextLineStorable(std::string_view text);
+
+// Replaces line i (0..255) with a storable text; any other text or line number stores nothing.
 void TextLineStore(TextLineCache& cache, int32_t i, std::string_view text);
 
 // The bytes a write-back puts in the file: lines 0..last, each followed by "\r\n", then the

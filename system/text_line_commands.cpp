@@ -3,6 +3,7 @@
 #include "system/text_line_commands.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/last_error.h"
 #include "core/number_text.h"
@@ -59,10 +60,10 @@ int32_t GetTextLine(const Str& name, int32_t line, Str& out) {
 
 int32_t PutTextLine(const Str& name, int32_t line, const Str& text) {
   ClearLastError();
-  const uint32_t length = RawTextLength(text.data);
-  if (!LineInRange(line) || length > uint32_t(kTextLineBytes)) return SetLastErrorCode(7);
+  const std::string_view value(text.data, RawTextLength(text.data));
+  if (!LineInRange(line) || !TextLineStorable(value)) return SetLastErrorCode(7);
   TakeUp(name);
-  TextLineStore(Cache(), line, std::string_view(text.data, length));
+  TextLineStore(Cache(), line, value);
   return 0;
 }
 

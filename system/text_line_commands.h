@@ -10,8 +10,9 @@
 // 0, 3 (no such file: "NO_FILE") or 7 (line outside 0..255: "NO_DATA"). An empty line, or one
 // of control characters only, is "NO_DATA" with result 0.
 int32_t GetTextLine(const Str& name, int32_t line, Str& out);
-// 0, or 7 (nothing stored) for a line outside 0..255 or a text over 1023 bytes. A missing file
-// is made when the cache writes back.
+// 0, or 7 (nothing stored) for a line outside 0..255, a text over 1023 bytes, or one holding a
+// CR or LF, which would move every later line of the file. A missing file is made when the
+// cache writes back.
 int32_t PutTextLine(const Str& name, int32_t line, const Str& text);
 
 // The same with the line number as a number, truncated toward zero; the values convert as the

@@ -6,7 +6,9 @@
 #include "core/number_text.h"
 #include "core/str_value.h"
 #include "gfx3d/model_commands.h"
+#include "tool/face_memory.h"
 #include "tool/output_file.h"
+#include "tool/run_end.h"
 #include "tool/tool_globals.h"
 #include "tool/tool_screen.h"
 #include "tool/voxel_face_emitter.h"
@@ -86,6 +88,7 @@ double GenerateFaces(const Str& name, double object) {
 }
 
 bool BuildFaces(double object) {
+  EndWhenFacesDoNotFit();
   const double firstVertex = ToolGlobals.NextObjVertex;
   BeginModel(TruncToI32(object));
   for (double d = kFaceMinusZ; d <= kFaceMinusY; ++d) RunPassAlongX(d);
@@ -94,6 +97,7 @@ bool BuildFaces(double object) {
 }
 
 void FinishFaces(const Str& name, double object, bool hasFaces) {
-  EndModel();
+  // A build that could not grow failed whole, rather than lose faces.
+  if (EndModel() == 0 && hasFaces) EndOnExhaustedMemory("building the model");
   SaveModelFile(StrValue(name) + ".kmo", TruncToI32(object), hasFaces);
 }

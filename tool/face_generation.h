@@ -5,7 +5,10 @@
 
 #include "core/str.h"
 
-// Returns 0. An empty box builds no object and writes no model file.
+// Returns 0. An empty box builds no object and writes no model file. A box whose model would
+// not fit in memory is refused before its first face (EndWhenFacesDoNotFit), and a build that
+// runs out of memory all the same ends the run (EndOnExhaustedMemory) before any file is
+// written.
 double GenerateFaces(const Str& name, double object);
 
 // GenerateFaces in its two halves, for the program, which gives the voxel box back between

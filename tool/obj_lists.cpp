@@ -2,21 +2,23 @@
 #include "tool/obj_lists.h"
 
 #include <cstring>
+#include <new>
 
-#include "core/allocation_failure.h"
-#include "core/terminate.h"
+#include "tool/run_end.h"
 
 namespace {
 
+constexpr const char* kKeepingLists = "keeping the OBJ lists";
+
 template <class T>
 void AppendOrEnd(GrowArray<T>& list, T value) {
-  if (!list.Append(value)) FatalTerminate(7);
+  if (!list.Append(value)) EndOnExhaustedMemory(kKeepingLists);
 }
 
 // Every code moves to the wider array, whose block is the only one left.
 template <class From, class To>
 void MoveCodes(GrowArray<From>& from, GrowArray<To>& to) {
-  if (!to.ReserveExact(int64_t(from.count()) + 1)) FatalTerminate(7);
+  if (!to.ReserveExact(int64_t(from.count()) + 1)) EndOnExhaustedMemory(kKeepingLists);
   for (From code : from) to.Append(To(code));
   from.Clear(true);
 }
@@ -55,11 +57,13 @@ void ObjNumberList::Release() {
 uint32_t ObjNumberList::CodeOf(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  return FatalOnAllocationFailure([&] {
+  try {
     const auto [at, added] = codeOfBits_.try_emplace(bits, uint32_t(values_.size()));
     if (added) values_.push_back(value);
     return at->second;
-  });
+  } catch (const std::bad_alloc&) {
+    EndOnExhaustedMemory(kKeepingLists);
+  }
 }
 
 void ObjNumberList::WidenFor(uint32_t code) {

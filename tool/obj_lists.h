@@ -2,8 +2,8 @@
 // model repeats few distinct numbers (whole positions, texture values that are multiples of
 // 1 / S, zero normals), so a number list holds each distinct value once and a code per element,
 // one byte wide while there are at most 256 distinct values; a face is kept as its first vertex
-// number, its line made when it is written. Memory that cannot be had ends the program, as it
-// does for the runtime's arrays.
+// number, its line made when it is written. Memory that cannot be had ends the run with a message
+// (EndOnExhaustedMemory).
 #pragma once
 
 #include <cstdint>

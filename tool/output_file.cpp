@@ -2,14 +2,10 @@
 #include "tool/output_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "core/terminate.h"
-#include "core/str_value.h"
-#include "frame/waits.h"
 #include "platform/files.h"
-#include "tool/tool_screen.h"
+#include "tool/run_end.h"
 
 namespace {
 
@@ -46,15 +42,5 @@ void OutputFile::Close() {
 
 void EndOnUnwrittenFile(std::string_view name, int error) {
   const std::string reason = error != 0 ? std::strerror(error) : "the file was not written";
-  const std::string message = "Cannot write " + std::string(name) + ": " + reason;
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  // The key that leaves the message may end the run some other way: Escape, say.
-  MarkRunFailed();
-  PrintToolText(message.c_str(), 0, 0);
-  if (CurrentToolScreen().showScreen) {
-    CurrentToolScreen().showScreen();
-    WaitForKey();
-  }
-  FatalTerminate(kUnwrittenFileError);
+  EndToolRun("Cannot write " + std::string(name) + ": " + reason, kUnwrittenFileError);
 }

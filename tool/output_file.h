@@ -34,7 +34,6 @@ class OutputFile {
   int fd_ = -1;
 };
 
-// Shows "Cannot write <name>: <reason>" and writes it to standard error, waits for a key and
-// ends the run with status 1, also when the wait ends it. The reason is the system's text for
-// errno, when one is set.
+// Ends the run (EndToolRun, error 3) with "Cannot write <name>: <reason>", the reason being the
+// system's text for errno, when one is set.
 [[noreturn]] void EndOnUnwrittenFile(std::string_view name, int error);

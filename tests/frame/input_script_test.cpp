@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "frame/music_loop.h"
 #include "frame/text_input.h"
 #include "frame/waits.h"
+#include "system/timers.h"
+#include "tests/support/address_space.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/frame_cycle_fixture.h"
 #include "tests/support/program_end.h"
@@ -89,10 +93,13 @@ TEST_F(InputScript, AProgramWaitingPastTheScriptsEndIsEnded) {
 }
 
 TEST_F(InputScript, BadScriptsAreRefusedWithTheLine) {
-  struct Case {
-    const char* text;
+  const std::string longest = "text " + std::string(kLongestScriptLine - 5, 'x');
+  const struct Case {
+    std::string text;
     const char* error;
   } cases[] = {
+      {"text a\n" + longest + "y\r\nkey a\n", "line 2: longer than 4096 bytes"},
+      {"text a\n" + longest + "\r\nkey\n", "line 3: not a step: key"},
       {"text a\njump 3\n", "line 2: not a step: jump 3"},
       {"key ab\n", "line 1: not a step: key ab"},
       {"key\n", "line 1: not a step: key"},
@@ -109,8 +116,18 @@ TEST_F(InputScript, BadScriptsAreRefusedWithTheLine) {
     EXPECT_FALSE(InputScriptActive());
     EXPECT_NE(ScriptError().find(c.error), std::string::npos) << ScriptError();
   }
-  EXPECT_FALSE(LoadInputScript("/nonexistent/answers.txt"));
-  EXPECT_NE(ScriptError().find("cannot read"), std::string::npos);
+  for (const std::string& path : {std::string("/nonexistent/answers.txt"), folder_.path.string()}) {
+    EXPECT_FALSE(LoadInputScript(path));
+    EXPECT_NE(ScriptError().find("cannot read"), std::string::npos) << path;
+  }
+}
+
+// A line that never ends is read no further than the limit, far below a cap on memory.
+TEST(InputScriptFile, AnEndlessLineIsRefusedAtOnce) {
+  QRN_SKIP_UNDER_ASAN();
+  EXPECT_EXIT((CapAddressSpace(), LoadInputScript("/dev/zero"),
+               std::fputs(ScriptError().c_str(), stderr), std::_Exit(1)),
+              testing::ExitedWithCode(1), "input script line 1: longer than 4096 bytes");
 }
 
 // A viewer asks for no input: counted frames, a file it writes, snapshots and held keys pace it.
@@ -242,26 +259,40 @@ TEST_F(ScriptedRunEnd, AWaitForAFileThatNeverComesGivesUp) {
 }
 
 // A program still working on the file shows progress frames; one that polls the keys instead
-// would never make it.
-TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesButNotAProgramThatPolls) {
+// would never make it, and one that shows frames for ever need not.
+TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotAPollingProgram) {
   FakeClockScope clock(kFakeStartMs, 50.0);
-  for (const bool polls : {false, true}) {
-    SCOPED_TRACE(polls ? "polls" : "progress frames");
-    const std::string file = folder_.Child(polls ? "never.txt" : "late.txt");
+  const struct Case {
+    std::string file;
+    bool polls;
+    double madeAfterSeconds;  // 0: never
+    int status;               // -1: the program went on past the wait
+    std::string error;
+  } cases[] = {
+      {"late.txt", false, 3 * kWaitFileSeconds, -1, ""},
+      {"polled.txt", true, 0, 1, "polled.txt\" did not appear within 60 seconds\n"},
+      {"endless.txt", false, 0, 1,
+       "endless.txt\" did not appear within " + std::to_string(int(kWaitFileLimitSeconds)) + " s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = folder_.Child(c.file);
     ASSERT_TRUE(Load("wait-file " + file + "\nsnapshot made.png\n"));
     gSnapshotFrames.clear();
-    const int status = Run(3000, [&] {
-      for (gFrame = 1;; ++gFrame) {
-        if (gFrame == 2000 && !polls) TempDir::WriteBytes(file, "x");
-        if (polls) KeyDown(1);
+    const double start = GetTimerAll();
+    const int status = Run(20000, [&] {
+      while (gSnapshotFrames.empty()) {
+        if (c.madeAfterSeconds && GetTimerAll() - start > c.madeAfterSeconds * 1000) {
+          TempDir::WriteBytes(file, "x");
+        }
+        if (c.polls) KeyDown(1);
         ShowScreen(1);
       }
     });
-    EXPECT_EQ(status, polls ? 1 : -2);
-    EXPECT_EQ(gSnapshotFrames.size(), polls ? 0u : 1u);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(errors_.empty(), c.error.empty());
+    EXPECT_NE(errors_.find(c.error), std::string::npos) << errors_;
   }
-  EXPECT_NE(errors_.find("never.txt\" did not appear within 60 seconds"), std::string::npos)
-      << errors_;
 }
 
 // The runtime's own key wait reads the keys too, and is no program polling them: the key after
@@ -288,22 +319,30 @@ double CutOffInTheEnd() {
   return 0.0;
 }
 
-// A program that waits again and again: for a key (0), polling (1) or for a line (2). What
-// reached it: the key waits it passed, the keys held and characters typed, the lines read.
 std::string gSeen;
+
+// The keys a step can press that a program watching them sees down, once per frame.
+void SeeKeysDown() {
+  for (int key : {1, 14, 15, 17, 28, 30, 57}) {
+    if (KeyDown(key)) gSeen += "down " + std::to_string(key) + "\n";
+  }
+}
+
+// A program that waits again and again: for a key (0), polling (1) or for a line (2). What
+// reached it: the key waits it passed and the keys it then sees down on the next three frames,
+// the keys held and characters typed, the lines read.
 void WaitAgainAndAgain(int wait) {
   for (;;) {
     if (wait == 0) {
       WaitForKey();
       gSeen += "key wait ended\n";
+      for (int frame = 0; frame < 3; ++frame) SeeKeysDown(), ShowScreen(1);
     } else if (wait == 2) {
       StrValue answer("ab");  // a program's string, released when the run is cut off
       InputString(answer.str(), 0, 0, 0);
       gSeen += "answer [" + std::string(answer.view()) + "]\n";
     } else {
-      for (int key : {1, 14, 15, 28, 57}) {
-        if (KeyDown(key)) gSeen += "down " + std::to_string(key) + "\n";
-      }
+      SeeKeysDown();
       const StrValue typed = StrValue::Adopt(GetTypedChar());
       if (!typed.empty()) gSeen += "typed " + std::to_string(uint8_t(typed.c_str()[0])) + "\n";
       ShowScreen(1);
@@ -314,8 +353,10 @@ void WaitAgainAndAgain(int wait) {
 }  // namespace
 
 // Every key a step can name, at every kind of wait: a key wait ends, a polling program sees the
-// character typed and the key held, the line editor edits with it. Escape ends the program
-// while Escape-ends is on; with it off, a key wait goes on to the next step.
+// character typed and the key held, the line editor edits with it. A key handed over at a key
+// wait is let go at the first frame after it: a program polling then sees it down until that
+// frame's read. Escape ends the program while Escape-ends is on; with it off, a key wait goes on
+// to the next step.
 TEST_F(InputScript, EveryNamedKeyWorksAtEveryKindOfWait) {
   FakeClockScope clock(kFakeStartMs, 1.0);
   CycleServices cut = CycleStandIns();
@@ -327,11 +368,14 @@ TEST_F(InputScript, EveryNamedKeyWorksAtEveryKindOfWait) {
     int32_t escapeEnds;
     const char* seen[3];  // at a key wait, polling, at the line editor
   } cases[] = {
-      {"a", 1, {"key wait ended\n", "typed 97\n", "answer [aba]\n"}},
-      {"enter", 1, {"key wait ended\n", "typed 10\ndown 28\n", "answer [ab]\nanswer [ab]\n"}},
-      {"space", 1, {"key wait ended\n", "typed 32\ndown 57\n", "answer [ab ]\n"}},
-      {"tab", 1, {"key wait ended\n", "typed 9\ndown 15\n", "answer [ab\t]\n"}},
-      {"backspace", 1, {"key wait ended\n", "typed 8\ndown 14\n", "answer [a]\n"}},
+      {"a", 1, {"key wait ended\ndown 30\ndown 30\n", "typed 97\ndown 30\n", "answer [aba]\n"}},
+      {"W", 1, {"key wait ended\ndown 17\ndown 17\n", "typed 87\ndown 17\n", "answer [abW]\n"}},
+      {"enter", 1,
+       {"key wait ended\ndown 28\ndown 28\n", "typed 10\ndown 28\n", "answer [ab]\nanswer [ab]\n"}},
+      {"space", 1, {"key wait ended\ndown 57\ndown 57\n", "typed 32\ndown 57\n", "answer [ab ]\n"}},
+      {"tab", 1, {"key wait ended\ndown 15\ndown 15\n", "typed 9\ndown 15\n", "answer [ab\t]\n"}},
+      {"backspace", 1,
+       {"key wait ended\ndown 14\ndown 14\n", "typed 8\ndown 14\n", "answer [a]\n"}},
       {"escape", 1, {"", "", ""}},
       {"escape", 0, {"", "down 1\n", "answer [ab]\n"}},
   };

@@ -136,6 +136,29 @@ TEST(JpegReader, SmallFilesDeclaringHugePicturesCostLittle) {
   }
 }
 
+// A file cut after its picture (the end marker missing) loads as the whole file does where the
+// decoder can tell that every row came, a file of one Huffman-coded scan; a file cut inside its
+// picture never does, nor one of several scans or arithmetic coding cut at all.
+TEST(JpegReader, OnlyTheEndMarkerMayBeMissing) {
+  TempDir dir;
+  const std::string path = dir.Child("cut.jpg");
+  const struct {
+    bool progressive, arithmetic, insidePicture, loads;
+  } cases[] = {{false, false, false, true}, {false, false, true, false},
+               {true, false, false, false}, {false, true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.progressive << c.arithmetic << c.insidePicture);
+    WriteJpeg(path, 64, 48, 3, JCS_RGB, c.progressive, c.arithmetic);
+    ScopedImage whole, cut;
+    ASSERT_TRUE(LoadJpegImage(whole.image, path.c_str()));
+    const std::string jpeg = TempDir::ReadBytes(path);
+    const size_t halfScan = (jpeg.size() + jpeg.find("\xFF\xDA")) / 2;
+    TempDir::WriteBytes(path, jpeg.substr(0, c.insidePicture ? halfScan : jpeg.size() - 2));
+    EXPECT_EQ(LoadJpegImage(cut.image, path.c_str()), c.loads);
+    EXPECT_TRUE(!c.loads || cut.Pixels() == whole.Pixels());
+  }
+}
+
 // A grey progressive file with arithmetic coding, changed by `edit`, read keeping no pixel. Its
 // data may end anywhere: the library decodes the rest from zero bits without a complaint.
 bool ReadsEditedArithmeticJpeg(const std::function<void(std::string&)>& edit) {

@@ -13,6 +13,7 @@
 #include "gfx2d/sprite_draw_commands.h"
 #include "gfx2d/sprite_store.h"
 #include "tests/gfx2d/command_fixture.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -69,6 +70,26 @@ TEST_F(SpriteCommands, LoadsReportMissingAndUnreadableFiles) {
   SetLastErrorCode(0);
   LoadImageToArrayCmd(junk.s, &w, &h, pixels.a);
   EXPECT_EQ(LastErrorCode, 3);
+}
+
+// The array takes the picture's pixels as read, no copy of them; a picture wider or taller than
+// any sprite is refused from its header and leaves the array as it was.
+TEST_F(SpriteCommands, PixelArraysHoldOneCopyOfAPictureAndNoneLargerThanASprite) {
+  IntArray pixels;
+  ArrayDimIntExact(pixels.a, 4, 0, 0, 0);
+  int32_t w = 0, h = 0;
+  for (const auto& [wide, high] :
+       {std::pair{kLargestSpriteSide + 1, 1}, {1, kLargestSpriteSide + 1}}) {
+    SetLastErrorCode(0);
+    LoadImageToArrayCmd(OwnedStr(WriteTestPng("huge.png", wide, high)).s, &w, &h, pixels.a);
+    EXPECT_EQ(LastErrorCode, 3);
+    EXPECT_EQ(pixels.a.count, 4);
+  }
+  const OwnedStr big(WriteTestPng("big.png", 2048, 4096));  // 32 MiB of pixels
+  const int64_t growth = PeakMemoryGrowth([&] { LoadImageToArrayCmd(big.s, &w, &h, pixels.a); });
+  EXPECT_EQ(pixels.a.count, 2048 * 4096);
+  EXPECT_EQ(uint32_t(*ArrayElementAt(pixels.a, -1)), ExpectedPixel(2047, 4095) | 0xFF000000u);
+  EXPECT_LT(growth, 48 << 20);
 }
 
 TEST_F(SpriteCommands, IdsOutOfRangeTouchNothingOutsideTheTables) {

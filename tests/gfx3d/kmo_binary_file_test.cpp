@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "gfx3d/kmo_normal_table.h"
+#include "gfx3d/object_loading.h"
+#include "gfx3d/scene.h"
 #include "system/debug_log.h"
 #include "system/little_endian.h"
 #include "tests/support/kmo_golden.h"
@@ -384,30 +386,132 @@ TEST_F(KmoFiles, FilesAreReadOnlyAsFarAsTheModelGoes) {
   EXPECT_EQ(LogText(), "# read error\n" + other + "\n");
 }
 
-// Frames of `records` zero records each, after one colour and no texture pairs.
+// Frames of `records` records each, a strip marker and the strip's corners, and no texture
+// pairs: the fewest bytes of a binary file for the most records and triangles.
 std::vector<uint8_t> FramesFile(int32_t frames, int32_t records, bool packed) {
-  const size_t frameBytes = size_t(packed ? 28 + 5 * records : 4 + 14 * records);
-  std::vector<uint8_t> file(28 + size_t(frames) * frameBytes);
+  const size_t recordBytes = packed ? 5 : 14, headerBytes = packed ? 28 : 4;
+  const size_t frameBytes = headerBytes + recordBytes * size_t(records);
+  std::vector<uint8_t> file(32 + size_t(frames) * frameBytes);
   std::copy_n((packed ? PackedFile() : GoldenBytes()).begin(), 12, file.begin());
   StoreLe32(&file[12], uint32_t(frames));
-  StoreLe32(&file[16], 1);
-  for (size_t f = 0; f < size_t(frames); ++f) StoreLe32(&file[28 + f * frameBytes], records);
+  StoreLe32(&file[16], 2);
+  StoreLe32(&file[24], kBreakStrip);
+  for (size_t at = 32; at < file.size(); at += frameBytes) {
+    StoreLe32(&file[at], records);
+    for (size_t r = 1; r < size_t(records); ++r) file[at + headerBytes + r * recordBytes - 1] = 1;
+  }
   return file;
 }
 
-// Memory stays within 9 bytes per byte of a 2.0 file and 19 of a packed one, beyond a small
-// floor: empty frames (64 bytes for 4 of file) past it are refused before anything is made.
+// A face of 1,000 corners in every frame, blanks filling the file to 64 KiB.
+std::string TextFans(int32_t frames) {
+  std::string text = "KMOA 1 0 1 0 0 0 1000";
+  for (int i = 0; i < 1000; ++i) text += " 0 0";
+  text += " " + std::to_string(frames);
+  for (int i = 0; i < frames; ++i) text += " 1 0 0 0";
+  return text + std::string((64 << 10) - text.size(), ' ');
+}
+
+// Everything LoadObject makes, triangle lists included, stays within what the README gives for
+// each form of file beyond a floor of 1 MiB; a text model that would make more is refused.
 TEST_F(KmoFiles, AModelCostsNoMoreThanABoundPerByteOfItsFile) {
-  for (auto [frames, records, packed] :  // records in each frame
-       {std::tuple{100000, 1, 0}, std::tuple{1, 100000, 1}, std::tuple{30000, 0, 0}}) {
-    MeshObject mesh;
-    EXPECT_EQ(Decode(FramesFile(frames, records, packed), mesh), KmoReadResult::Ok) << frames;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t loaded;
+    int64_t perByte;
+  };
+  const Case cases[] = {
+      {"2.0 strip", Text(FramesFile(1, 20000, false)), 1, 27},
+      {"packed strip", Text(FramesFile(1, 20000, true)), 1, 74},
+      {"100,000 frames of a marker", Text(FramesFile(100000, 1, false)), 1, 27},
+      {"text fans in 20 frames", TextFans(20), 1, 128},
+      {"text fans in 100 frames", TextFans(100), 0, 0},
+  };
+  Rainbows3D scene(nullptr);
+  for (const Case& c : cases) {
+    const std::string name = dir.Child("model");
+    TempDir::WriteBytes(name, c.bytes);
+    uint32_t loaded = 2;
+    const int64_t peak = PeakMemoryGrowth([&] { loaded = LoadObjectFile(scene, name.c_str(), 1); });
+    EXPECT_EQ(loaded, c.loaded) << c.what;
+    EXPECT_LT(peak, (1 << 20) + c.perByte * int64_t(c.bytes.size())) << c.what;
+    EmptyObjectSlot(scene.objects[1], true);
   }
-  const std::string name = dir.Child("empty-frames.kmo");
-  TempDir::WriteBytes(name, Text(FramesFile(1 << 20, 0, false)));  // 4 MB; 64 MB of frames
+}
+
+// Frame 0: a list marker, then one triangle of each of `colours` colours.
+MeshObject ColouredTriangles(int32_t colours) {
   MeshObject mesh;
-  EXPECT_LT(PeakMemoryGrowth([&] { EXPECT_EQ(LoadKmoModel(mesh, name.c_str()), 0); }), 4 << 20);
-  EXPECT_EQ(LogText(), "# malloc error\n" + name + "\n");
+  MeshFrame frame;
+  frame.buildStream.Append(Record({}, 0, 0, kBreakTriangleList, 0));
+  for (int32_t c = 0; c < colours; ++c) {
+    for (int32_t k = 0; k < 3; ++k)
+      frame.buildStream.Append(Record({float(c), float(k), 0}, float(k), 0, uint32_t(c), 0));
+  }
+  mesh.frames.Append(std::move(frame));
+  BuildColourTable(mesh);
+  return mesh;
+}
+
+// Two coloured triangles, then a copy of their frame as changed by `change`.
+MeshObject WithSecondFrame(void (*change)(GrowArray<MeshVertex>&)) {
+  MeshObject mesh = ColouredTriangles(2);
+  MeshFrame second;
+  FrameRecordAssign(second, mesh.frames[0]);
+  change(second.buildStream);
+  mesh.frames.Append(std::move(second));
+  return mesh;
+}
+
+// Each frame's records as triangles show them: a marker's u and v show nowhere.
+using Shown = std::vector<std::vector<std::tuple<float, float, uint32_t, int32_t, float, float>>>;
+Shown ShownRecords(const MeshObject& mesh) {
+  Shown frames;
+  for (const MeshFrame& frame : mesh.frames) {
+    frames.emplace_back();
+    for (const MeshVertex& r : frame.buildStream) {
+      const bool marker = IsBreak(r.colour);
+      frames.back().emplace_back(r.position.x, r.position.y, r.colour, r.colourIndex,
+                                 marker ? 0 : r.u, marker ? 0 : r.v);
+    }
+  }
+  return frames;
+}
+
+// A save answers 1 only for a file that loads back the same; what the file cannot keep is not
+// written at all, and the file of that name stays as it was.
+TEST_F(KmoFiles, ASaveAnswersOneOnlyForAFileThatLoadsBackTheSame) {
+  struct Case {
+    const char* what;
+    MeshObject mesh;
+    bool saved;
+  };
+  Case cases[] = {
+      {"255 colours and the marker", ColouredTriangles(255), true},
+      {"256 colours", ColouredTriangles(256), false},
+      {"1,000 colours", ColouredTriangles(1000), false},
+      {"a table that no longer matches", ColouredTriangles(3), false},
+      {"a later frame's own u", WithSecondFrame([](auto& s) { s[2].u = 0.5f; }), false},
+      {"a later frame's own v", WithSecondFrame([](auto& s) { s[6].v = 0.5f; }), false},
+      {"u past frame 0's end", WithSecondFrame([](auto& s) { s.Append(s[2]); }), false},
+      {"a later frame's marker", WithSecondFrame([](auto& s) { s[0].u = 0.5f; }), true},
+      {"50,000 empty frames", MeshObject{}, true},
+  };
+  cases[3].mesh.colourTable[2] = 0x00FF00;
+  for (int32_t f = 0; f < 50000; ++f) cases[8].mesh.frames.Append(MeshFrame{});
+  for (const Case& c : cases) {
+    const std::string name = dir.Child("model.kmo");
+    TempDir::WriteBytes(name, "old model");
+    EXPECT_EQ(SaveKmoModel(c.mesh, name.c_str()), c.saved ? 1 : 0) << c.what;
+    MeshObject loaded;
+    if (!c.saved) {
+      EXPECT_EQ(TempDir::ReadBytes(name), "old model") << c.what;
+    } else {
+      EXPECT_EQ(LoadKmoModel(loaded, name.c_str()), 1) << c.what;
+      EXPECT_TRUE(ShownRecords(loaded) == ShownRecords(c.mesh)) << c.what;
+    }
+  }
 }
 
 TEST_F(KmoFiles, MissingFilesFailSilentlyAndTextFallbackReportsReadErrors) {

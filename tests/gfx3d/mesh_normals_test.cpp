@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -171,11 +170,9 @@ MeshObject RandomMesh(uint32_t seed, int32_t records, int32_t frames) {
   return mesh;
 }
 
-// Every field bit for bit; the three padding bytes after colourIndex are left out, since no copy
-// of a record is bound to keep them (an optimised build copies field by field).
+// Every field bit for bit; the record has no padding.
 bool SameFieldBits(const MeshVertex& a, const MeshVertex& b) {
-  return std::memcmp(&a, &b, offsetof(MeshVertex, colourIndex) + 1) == 0 &&
-         std::memcmp(a.rgba, b.rgba, sizeof a.rgba) == 0;
+  return std::memcmp(&a, &b, sizeof(MeshVertex)) == 0;
 }
 
 TEST(MeshNormals, HashAndLinearSearchGiveBitIdenticalResults) {

@@ -24,8 +24,8 @@ void AddFrame(MeshObject& mesh, const std::vector<MeshVertex>& records) {
   mesh.frames.Append(std::move(frame));
 }
 
-std::vector<uint8_t> ColourIndexes(const MeshObject& mesh) {
-  std::vector<uint8_t> indexes;
+std::vector<int32_t> ColourIndexes(const MeshObject& mesh) {
+  std::vector<int32_t> indexes;
   for (const MeshFrame& frame : mesh.frames) {
     for (const MeshVertex& record : frame.buildStream) indexes.push_back(record.colourIndex);
   }
@@ -40,7 +40,7 @@ TEST(ColourTable, FirstAppearanceOrderWithMarkersAsColours) {
   struct Case {
     std::vector<std::vector<uint32_t>> frames;
     std::vector<uint32_t> table;
-    std::vector<uint8_t> indexes;
+    std::vector<int32_t> indexes;
   };
   const Case cases[] = {
       {{{kRed, kGreen, kRed}}, {kRed, kGreen}, {0, 1, 0}},
@@ -62,7 +62,8 @@ TEST(ColourTable, FirstAppearanceOrderWithMarkersAsColours) {
   }
 }
 
-TEST(ColourTable, IndexesWrapAtAByte) {
+// Cel shading picks a record's ramp row by its index: past 256 colours too, each row its own.
+TEST(ColourTable, IndexesReachPastAByte) {
   MeshObject mesh;
   std::vector<MeshVertex> records;
   for (uint32_t colour = 0; colour < 300; ++colour) records.push_back(Record(colour));
@@ -70,7 +71,7 @@ TEST(ColourTable, IndexesWrapAtAByte) {
   AddFrame(mesh, records);
   BuildColourTable(mesh);
   EXPECT_EQ(mesh.colourTable.count(), 300);
-  EXPECT_EQ(ColourIndexes(mesh).back(), uint8_t(299));
+  EXPECT_EQ(ColourIndexes(mesh).back(), 299);
 }
 
 TEST(FrameRecord, AssignCopiesRecordsAndLeavesGrowthOfOne) {

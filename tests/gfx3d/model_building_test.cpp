@@ -4,16 +4,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/last_error.h"
 #include "gfx3d/kmo_binary_file.h"
 #include "gfx3d/kmo_normal_table.h"
 #include "gfx3d/mesh_normals.h"
 #include "gfx3d/object_geometry.h"
 #include "gfx3d/scene.h"
 #include "tests/support/debug_capture.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -188,6 +191,56 @@ TEST_F(Building, IdleCallsAndObjectNumbersOutsideTheTableTouchNothing) {
   EXPECT_FALSE(ObjectEnd(*scene));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   for (const ObjectSlot& slot : scene->objects) ASSERT_TRUE(slot.parts.empty());
+}
+
+// Whatever step of a build cannot get its memory, the build fails whole before anything more is
+// spent: the slot stays empty, error 7 says why, later vertices are neither kept nor printed and
+// the end answers false. Frames the memory could never fill are refused unallocated.
+TEST_F(Building, BuildsThatCannotGrowFailWhole) {
+  struct Case {
+    const char* step;
+    int64_t allocations;  // that still work; -1: all of them
+    std::function<void(Building&)> step3;  // after the start marker and three vertices
+    int printed;  // vertex lines of that step and three vertices more
+  };
+  const Case cases[] = {
+      {"a vertex past the first block", 0, [](Building& b) { b.AddVertices(600); }, 508},
+      {"a marker past the first block", 0,
+       [](Building& b) {
+         b.AddVertices(508);
+         ObjectAddBreak(*b.scene, 1);
+       },
+       508},
+      {"a new frame's first record", 0, [](Building& b) { ObjectSelectFrame(*b.scene, 1); }, 0},
+      {"frames past the frame block", 0, [](Building& b) { ObjectSelectFrame(*b.scene, 600); }, 0},
+      {"the triangle lists", 0, [](Building&) {}, 3},
+      {"frame 30000000", -1, [](Building& b) { ObjectSelectFrame(*b.scene, 30000000); }, 0},
+      {"frame 2147483646", -1, [](Building& b) { ObjectSelectFrame(*b.scene, 2147483646); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    ::testing::internal::CaptureStdout();
+    ObjectStart(*scene, 4, 1);
+    AddVertices(3);
+    ::testing::internal::GetCapturedStdout();
+    ClearLastError();
+    SetGrowArrayAllocationLimit(c.allocations);
+    ::testing::internal::CaptureStdout();
+    EXPECT_LT(PeakMemoryGrowth([&] { c.step3(*this); }), int64_t(64) << 20);
+    AddVertices(3);
+    const bool ended = ObjectEnd(*scene);
+    SetGrowArrayAllocationLimit(-1);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(LastErrorCode, 7);
+    EXPECT_TRUE(Slot(4).parts.empty());
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.printed);
+  }
+  ::testing::internal::CaptureStdout();
+  ObjectStart(*scene, 4, 1);
+  AddVertices(3);
+  EXPECT_TRUE(ObjectEnd(*scene));
+  ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Building, StartingAgainEmptiesEveryPartOfTheSlot) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ TEST_F(ModelCommands, BuiltTriangleSavesTheGoldenFile) {
 TEST_F(ModelCommands, SaveAnswersZeroWhenNothingWasWritten) {
   BuildGoldenTriangle(1);
   EXPECT_EQ(SaveModel(OwnedStr(dir.Child("no such folder/t.kmo")).s, 1), 0);
+  EXPECT_EQ(LastErrorCode, 3);
+  ASSERT_EQ(BeginModel(3), 1);  // 256 colours and the strip marker: more than a byte indexes
+  for (int32_t colour = 0; colour < 256; ++colour) AddModelVertex(colour, 0, 0, 0, 0, colour);
+  ASSERT_EQ(EndModel(), 1);
+  EXPECT_EQ(SaveModel(OwnedStr(dir.Child("colours.kmo")).s, 3), 0);
+  EXPECT_EQ(LastErrorCode, 3);
+  EXPECT_FALSE(std::filesystem::exists(dir.Child("colours.kmo")));
   EXPECT_EQ(SaveModel(OwnedStr(dir.Child("free.kmo")).s, 2), 0) << "a free slot";
   EXPECT_EQ(LastErrorCode, 0);
 }

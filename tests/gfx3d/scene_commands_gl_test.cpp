@@ -3,10 +3,16 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/last_error.h"
 #include "gfx2d/draw_commands.h"
+#include "gfx2d/screen_commands.h"
 #include "gfx2d/sprite_batch.h"
+#include "gfx2d/sprite_commands.h"
 #include "gfx2d/sprite_draw_commands.h"
 #include "gfx2d/sprite_store.h"
 #include "gfx3d/hit_commands.h"
@@ -15,12 +21,15 @@
 #include "gfx3d/scene_draw_commands.h"
 #include "gfx3d/shadow_pass.h"
 #include "gfx3d/transform_commands.h"
+#include "system/file_commands.h"
 #include "tests/gfx2d/image_test_util.h"
 #include "tests/gfx2d/screen_test_util.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/object_drawing_fixture.h"
+#include "tests/support/owned_str.h"
 #include "tests/support/scene_commands_gl_fixture.h"
 #include "tests/support/scene_objects.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -198,6 +207,37 @@ TEST_F(SceneCommandsGl, RayDebugLineShowsWhereAndWhichSideItHit) {
   ClearWindow();
   EXPECT_NEAR(ObjectRayHit(2, 0, -1, 0, -5, -1, 0, 0), -1.5, 1e-5);
   ExpectColour(At(0, 0, -5), 255, 255, 0);
+}
+
+// A file a channel writes to is no save's target: the save answers 0 with error 3 and the
+// channel's bytes land in the file it opened, replacing or appending; once closed, it saves.
+TEST_F(SceneCommandsGl, SavesRefuseAFileAChannelWrites) {
+  BuildCube(2, 1, 0x0000FF);
+  ASSERT_EQ(GrabSpriteCmd(1, 0, 0, 4, 4), 1);
+  TempDir dir;
+  const std::string name = dir.Child("held.png");
+  const OwnedStr target(name);
+  std::vector<int32_t> modelAnswers;
+  const std::pair<const char*, std::function<void()>> saves[] = {
+      {"sprite", [&] { SaveSpriteCmd(target.s, 1); }},
+      {"screen", [&] { SaveScreenCmd(target.s); }},
+      {"model", [&] { modelAnswers.push_back(SaveModel(target.s, 2)); }},
+  };
+  for (const auto& [what, save] : saves) {
+    for (int32_t mode : {0, -1}) {
+      TempDir::WriteBytes(name, "old ");
+      ASSERT_TRUE(OpenFile(0, target.s, mode));
+      save();
+      EXPECT_EQ(LastErrorCode, 3) << what << " " << mode;
+      WriteString(0, OwnedStr("channel").s);
+      CloseFile(0);
+      EXPECT_EQ(TempDir::ReadBytes(name), mode == 0 ? "channel" : "old channel") << what;
+    }
+    save();
+    EXPECT_EQ(LastErrorCode, 0) << what;
+  }
+  EXPECT_EQ(modelAnswers, (std::vector<int32_t>{0, 0, 1}));
+  FreeSprite(Context(), 1);
 }
 
 }  // namespace

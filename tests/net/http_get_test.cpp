@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -87,6 +88,7 @@ TEST_F(HttpGetTest, ABodyEndsAtItsAnnouncedEnd) {
       {{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "next", 0}}, chunks},
       {{{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 5\r\n\r\nhelloXY", 0}}, "hello"},
       {{{"HTTP/1.0 200 OK\r\nContent-Length: +5\r\n\r\nhelloXY", 0}}, "hello"},
+      {{{"HTTP/1.0 200 OK\r\nContent-Length: 0000000000000000005\r\n\r\nhelloXY", 0}}, "hello"},
       {{{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 5, 5\r\n\r\nhelloXY", 0}},
        "hello"},
       {{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nContent-Length: 9\r\n\r\n", 0},
@@ -133,6 +135,18 @@ TEST_F(HttpGetTest, ABodyCutShortOrAStalledServerIsAFailure) {
       {"a list disagrees",
        {{"HTTP/1.0 200 OK\r\nContent-Length: 6, 5\r\n\r\nhelloX", 0}},
        Ending::HoldOpen,
+       kSockErrAborted},
+      {"19 digits, closed short",
+       {{"HTTP/1.0 200 OK\r\nContent-Length: 1000000000000000000\r\n\r\nhello", 0}},
+       Ending::Close,
+       kSockErrAborted},
+      {"a length past a count",
+       {{"HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nhello", 0}},
+       Ending::Close,
+       kSockErrAborted},
+      {"a length that is no number",
+       {{"HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nhello", 0}},
+       Ending::Close,
        kSockErrAborted},
   };
   const LimitsScope limits({.stallMs = 300});
@@ -228,6 +242,14 @@ TEST_F(HttpGetTest, FailuresGiveZeroAndFetchNothing) {
   EXPECT_EQ(HttpGet("127.0.0.1", "/", FreeLoopbackPort(), kept.c_str(), nullptr, 0, 2000), 0);
   EXPECT_EQ(SockGetLastError(), kSockErrRefused) << "the release keeps the reason";
   EXPECT_EQ(TempDir::ReadBytes(kept), "old") << "a failed fetch keeps the old file";
+  {
+    // A folder that refuses new files, and a temporary folder that cannot hold one either.
+    const TempDir restoresTmpdir(true);
+    setenv("TMPDIR", kept.c_str(), 1);
+    platform::test::FailSaveSteps({{platform::test::SaveStep::Create, EACCES}});
+    EXPECT_EQ(HttpGet("127.0.0.1", "/", FreeLoopbackPort(), kept.c_str(), nullptr, 0, 2000), 0);
+    EXPECT_EQ(TempDir::ReadBytes(kept), "old");
+  }
 
   EXPECT_EQ(HttpGet("no.such.host", "/", server_.Port(), nullptr, nullptr, 0, 2000), 0);
   EXPECT_EQ(SockGetLastError(), kSockErrHostNotFound);

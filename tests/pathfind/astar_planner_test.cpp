@@ -88,9 +88,13 @@ TEST(AStarPlanner, FindsTheHandCheckedPaths) {
   const Cells rightThenDown = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
   const Cells overTheWall = {{0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}};
   const Cells straight = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+  const Cells row3 = {{0, 0}, {1, 0}, {2, 0}};
   const std::vector<Golden> cases = {
-      {"row", Filled(3, 1, 1), 0, 0, 2, 0, 0.5f, false, {{0, 0}, {1, 0}, {2, 0}}, 4, 3},
+      {"row", Filled(3, 1, 1), 0, 0, 2, 0, 0.5f, false, row3, 4, 3},
       {"column", Filled(1, 2, 1), 0, 0, 0, 1, 0.5f, false, {{0, 0}, {0, 1}}, 2, 2},
+      // costs below the float range are still above 0: open, and as dear as the least there is
+      {"tiny cost", Filled(3, 1, 1, {{1, 0}}, 1e-50), 0, 0, 2, 0, 0.5f, false, row3, 3, 3},
+      {"tiny costs only", Filled(3, 1, 1e-50), 0, 0, 2, 0, 0.5f, false, row3, 4, 3},
       // "right" is generated before "down" and so popped first among equal keys
       {"ties w0", ones3x3, 0, 0, 2, 2, 0.0f, false, rightThenDown, 8, 9},
       {"ties w.5", ones3x3, 0, 0, 2, 2, 0.5f, false, rightThenDown, 8, 9},

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -305,8 +306,9 @@ TEST(AtomicRewrite, PipesDevicesAndSocketsAreWrittenInPlaceAndStayWhatTheyAre) {
 }
 
 // A save killed mid-write leaves nothing where files have no name until they are linked in, and
-// a named sibling elsewhere; the next save removes those of ended processes and nothing else.
-TEST(AtomicRewrite, ALaterSaveRemovesOnlyWhatEndedSavesLeftBesideIt) {
+// a named sibling elsewhere; a later save removes nothing it did not make, whatever its name (the
+// writer of such a name may run in another PID namespace or on another machine).
+TEST(AtomicRewrite, AKilledSaveLeavesAtMostItsOwnSiblingAndALaterSaveRemovesNothing) {
   TempDir dir;
   const std::string target = dir.Child("picture.png");
   TempDir::WriteBytes(target, "old");
@@ -321,28 +323,15 @@ TEST(AtomicRewrite, ALaterSaveRemovesOnlyWhatEndedSavesLeftBesideIt) {
     EXPECT_EQ(SortedEntries(dir.path).size(), unnamed ? 1u : 2u);
   }
   platform::UseUnnamedReplacements(true);
-  const std::string left = SortedEntries(dir.path)[0];
-  const std::string pid = left.substr(4, left.find('.', 1) - 4);  // the killed child's
-  const std::string ended = ".qrn" + pid;
-  Names kept = {"qrn" + pid + ".1.tmp", ".qrn0" + pid + ".1.tmp", ".qrn1.1.tmp",  // 1 runs
-                ".qrn" + std::to_string(getpid()) + ".1.tmp", ended + "..tmp", ended + ".01.tmp",
-                ended + ".1.tmpx"};
-  for (const std::string& name : kept) TempDir::WriteBytes(dir.Child(name), "kept");
-  TempDir::WriteBytes(dir.Child(ended + ".77.tmp"), "left");
-  fs::create_directories(dir.Child(ended + ".2.tmp"));  // a folder, not a file
-  fs::create_directories(dir.Child("sub"));
-  TempDir::WriteBytes(dir.Child("sub/" + left), "beside another target");
+  const Names before = SortedEntries(dir.path);
   ASSERT_EQ(chmod(target.c_str(), 06755), 0);
   EXPECT_TRUE(platform::AtomicRewrite(target, "new"));
   EXPECT_EQ(ModeOf(target) & 07777, 0755u);  // new content never keeps a set-id bit
-  kept.insert(kept.end(), {ended + ".2.tmp", "picture.png", "sub"});
-  std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(SortedEntries(dir.path), kept);
-  EXPECT_EQ(SortedEntries(dir.Child("sub")), Names{left});
+  EXPECT_EQ(SortedEntries(dir.path), before);
 }
 
 // A folder that takes no new entry, and a file a mount binds to its name (no rename over it).
-// A save that fails there keeps the old file.
+// A save that fails there, also for a full disk, keeps the old file.
 TEST(AtomicRewrite, FilesTheFolderWillNotReplaceAreWrittenInPlace) {
   TempDir dir;
   const std::string folder = dir.Child("read-only"), file = folder + "/settings.ini";
@@ -364,18 +353,120 @@ TEST(AtomicRewrite, FilesTheFolderWillNotReplaceAreWrittenInPlace) {
   TempDir::WriteBytes(bound, "old");
   TempDir::WriteBytes(source, "old");
   ASSERT_EQ(chmod(source.c_str(), 06755), 0);  // a root writer would keep it where written
+  const std::string small = dir.Child("small"), full = small + "/bound", old(1 << 20, 'o');
+  fs::create_directory(small);
   const int status = StatusOfChild([&] {
     if (unshare(CLONE_NEWNS) || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
         mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr)) {
       return 77;
     }
-    return platform::AtomicRewrite(bound, "new") ? 0 : 1;
+    if (!platform::AtomicRewrite(bound, "new")) return 1;
+    // A disk with room for the new bytes beside the old ones but not for both in the file: the
+    // save fails before the file is touched.
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m")) return 77;
+    TempDir::WriteBytes(full, old);
+    if (mount(full.c_str(), full.c_str(), nullptr, MS_BIND, nullptr)) return 77;
+    if (platform::AtomicRewrite(full, std::string(5 << 19, 'n'))) return 2;
+    return TempDir::ReadBytes(full) == old ? 0 : 3;
   });
-  EXPECT_EQ(SortedEntries(dir.path), (Names{"bound", "read-only", "source"}));
+  EXPECT_EQ(SortedEntries(dir.path), (Names{"bound", "read-only", "small", "source"}));
   if (status == 77) GTEST_SKIP() << "no mount namespace of its own here";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(TempDir::ReadBytes(source), "new");
   EXPECT_EQ(ModeOf(source) & 07777, 0755u);
+}
+
+// Every step of a save made to fail in turn, on every way a save goes: the target holds its old
+// bytes or its new ones, whole, the answer says which and errno why, and nothing is left in its
+// folder or the temporary folder. Faults of a way come before a row's: they choose the way.
+TEST(AtomicRewrite, EveryStepThatFailsLeavesTheOldBytesOrTheNewWhole) {
+  using Faults = std::vector<platform::test::SaveFault>;
+  using Step = platform::test::SaveStep;
+  enum Kind { kRenamed = 1, kCopied = 2, kUnnamed = 4 };
+  struct Way {
+    const char* name;
+    int kind;
+    Faults faults;
+    int refusal = 0;  // errno without a usable temporary folder; negative: refused at the start
+  };
+  const Faults renameRefused = {{Step::Create, 0}, {Step::Sync, 0}, {Step::Rename, EBUSY}};
+  const Faults folderRefused = {{Step::Create, EACCES}, {Step::Create, 0}};
+  const Way ways[] = {
+      {"renamed over, unnamed", kRenamed | kUnnamed, {}},
+      {"renamed over, named", kRenamed, {}},
+      {"copied in, rename refused, unnamed", kCopied | kUnnamed, renameRefused},
+      {"copied in, rename refused, named", kCopied, renameRefused},
+      {"copied in, staged, unnamed", kCopied | kUnnamed, folderRefused},
+      {"copied in, staged, named", kCopied, folderRefused},
+      {"rename refused, no temporary folder", 0, renameRefused, ENOTDIR},
+      {"staged, no temporary folder", 0, {{Step::Create, EACCES}}, -EACCES},
+  };
+  struct Row {
+    const char* name;
+    int onWays;  // the kinds a way must have
+    Faults faults;
+    int64_t writerFailsAt = -1;
+  };
+  const Row rows[] = {
+      {"nothing fails", 0, {}},
+      {"writer at 0", 0, {}, 0},
+      {"writer at 66000", 0, {}, 66000},
+      {"create", kRenamed, {{Step::Create, ENOSPC}}},
+      {"sync", kRenamed, {{Step::Sync, EIO}}},
+      {"name", kRenamed | kUnnamed, {{Step::Name, ENOSPC}}},
+      {"rename", kRenamed, {{Step::Rename, EIO}}},
+      {"create the set-aside file", kCopied, {{Step::Create, ENOSPC}}},
+      {"set aside at 0", kCopied, {{Step::SetAside, ENOSPC, 0}}},
+      {"set aside at 66000", kCopied, {{Step::SetAside, ENOSPC, 66000}}},
+      {"reserve", kCopied, {{Step::Reserve, ENOSPC}}},
+      {"copy at 0", kCopied, {{Step::Copy, EIO, 0}}},
+      {"disk full at 66000 of the copy", kCopied, {{Step::Copy, ENOSPC, 66000}}},
+      {"truncate", kCopied, {{Step::Truncate, EIO}}},
+      {"sync the target", kCopied, {{Step::Sync, EIO}}},
+  };
+  TempDir dir, temporaryFolder(true);
+  const std::string target = dir.Child("model.kmo"), notAFolder = dir.Child("not-a-folder");
+  TempDir::WriteBytes(notAFolder, "");
+  const auto pattern = [](size_t size, char first, int period) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char(first + int(i % size_t(period)));
+    return bytes;
+  };
+  const std::string old = pattern(100000, 'a', 23);
+  for (const Way& way : ways) {
+    setenv("TMPDIR", way.kind != 0 ? temporaryFolder.path.c_str() : notAFolder.c_str(), 1);
+    platform::UseUnnamedReplacements((way.kind & kUnnamed) != 0);
+    for (const Row& row : rows) {
+      if ((row.onWays & way.kind) != row.onWays) continue;
+      for (const size_t size : {140000, 70000}) {
+        SCOPED_TRACE(std::string(way.name) + ", " + row.name + ", " + std::to_string(size));
+        const std::string fresh = pattern(size, 'A', 29);
+        TempDir::WriteBytes(target, old);
+        Faults faults = way.faults;
+        faults.insert(faults.end(), row.faults.begin(), row.faults.end());
+        platform::test::FailSaveSteps(faults);
+        const bool saved = platform::AtomicRewriteWith(target, [&](int fd) {
+          const size_t written = row.writerFailsAt < 0 ? size : size_t(row.writerFailsAt);
+          return platform::WriteFull(fd, fresh.data(), written) &&
+                 (written == size || (errno = ENOSPC, false));
+        });
+        const int error = errno;
+        int expected = row.writerFailsAt >= 0 ? ENOSPC
+                       : row.faults.empty()   ? 0
+                                              : row.faults[0].error;
+        if (way.refusal < 0 || expected == 0) expected = std::abs(way.refusal);
+        EXPECT_TRUE(TempDir::ReadBytes(target) == (saved ? fresh : old));
+        EXPECT_EQ(saved ? 0 : error, expected);
+        if (row.writerFailsAt < 0) {
+          EXPECT_EQ(platform::test::UnusedSaveFaults(), 0u);
+        }
+        EXPECT_EQ(SortedEntries(dir.path), (Names{"model.kmo", "not-a-folder"}));
+        EXPECT_EQ(SortedEntries(temporaryFolder.path), Names{});
+      }
+    }
+  }
+  platform::test::FailSaveSteps({});
+  platform::UseUnnamedReplacements(true);
 }
 
 TEST(TempFolder, FollowsTmpdirAndEndsInASlash) {
@@ -386,8 +477,10 @@ TEST(TempFolder, FollowsTmpdirAndEndsInASlash) {
   const Case cases[] = {{nullptr, "/tmp/"}, {"", "/tmp/"}, {"/x", "/x/"}, {"/x/", "/x/"}};
   TempDir restoresTmpdir(true);
   for (const Case& c : cases) {
-    if (c.tmpdir) setenv("TMPDIR", c.tmpdir, 1);
-    else unsetenv("TMPDIR");
+    if (c.tmpdir)
+      setenv("TMPDIR", c.tmpdir, 1);
+    else
+      unsetenv("TMPDIR");
     EXPECT_EQ(platform::TempFolder(), c.folder);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "core/last_error.h"
 #include "core/process_globals.h"
@@ -193,5 +194,35 @@ TEST_F(RealMusic, AShortPieceEndsOnItsOwnAndALoopingOneKeepsPlaying) {
   PlayMusic(StrValue(noise.c_str()), 0);
   EXPECT_EQ(LastErrorCode, 3);
   EXPECT_EQ(IsMusicPlaying(), 0);
+  StopMusic();
+}
+
+// The mixer would take each for a song that plays nothing and never ends.
+TEST_F(RealMusic, AMidiFileWithoutATrackCannotBeDecoded) {
+  TempDir folder;
+  const std::string header("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+  const std::string song = header + std::string("MTrk\0\0\0\4\0\xFF\x2F\0", 12);
+  const std::string riff("RIFF\0\0\0\0RMIDdata\0\0\0\0", 20);
+  std::string noTracks = song;
+  noTracks[11] = 0;  // the header's track count
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t error;
+  } cases[] = {{"empty.mid", "", 3},          {"header.MID", header, 3},
+               {"header.bin", header, 3},     {"no tracks.mid", noTracks, 3},
+               {"wrapped.mid", riff + header, 3}, {"song.mid", song, 0},
+               {"song.bin", song, 0},         {"wrapped song.mid", riff + song, 0}};
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path);  // names without a folder, too
+  for (const auto& c : cases) {
+    for (const std::string& file : {folder.Child(c.name), std::string(c.name)}) {
+      TempDir::WriteBytes(file, c.bytes);
+      PlayMusic(StrValue(file.c_str()), 0);
+      EXPECT_EQ(LastErrorCode, c.error) << file;
+      EXPECT_EQ(IsMusicPlaying(), c.error ? 0 : 1) << file;
+    }
+  }
+  std::filesystem::current_path(previous);
   StopMusic();
 }

@@ -1,6 +1,8 @@
-// Caps the process's address space a little above what it maps, for death tests of allocation
-// failures. AddressSanitizer reserves its shadow up front and ends the process itself when an
-// allocation fails, so such tests skip under it (QRN_SKIP_UNDER_ASAN).
+// Caps the process's address space a little above what it maps, for tests of allocation
+// failures: for good in a death test's child, or for a while in the test itself (the soft limit
+// only, which the process may raise again). AddressSanitizer reserves its shadow up front and
+// ends the process itself when an allocation fails, so such tests skip under it
+// (QRN_SKIP_UNDER_ASAN, kUnderAsan).
 #pragma once
 
 #include <sys/resource.h>
@@ -9,19 +11,38 @@
 #include <fstream>
 #include <string>
 
-// The address space capped 64 MiB above what the process maps.
-inline void CapAddressSpace() {
+// What the process maps plus 64 MiB.
+inline rlim_t CappedAddressSpace() {
   std::ifstream status("/proc/self/status");
   std::string field;
   uint64_t kb = 0;
   while (status >> field && field != "VmSize:") {}
   status >> kb;
-  const rlimit cap{kb * 1024 + (64 << 20), kb * 1024 + (64 << 20)};
+  return kb * 1024 + (64 << 20);
+}
+
+// The address space capped 64 MiB above what the process maps.
+inline void CapAddressSpace() {
+  const rlim_t capped = CappedAddressSpace();
+  const rlimit cap{capped, capped};
   setrlimit(RLIMIT_AS, &cap);
 }
 
+// The same cap for the scope's lifetime.
+struct AddressSpaceCap {
+  rlimit saved{};
+  AddressSpaceCap() {
+    getrlimit(RLIMIT_AS, &saved);
+    const rlimit cap{CappedAddressSpace(), saved.rlim_max};
+    setrlimit(RLIMIT_AS, &cap);
+  }
+  ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved); }
+};
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QRN_SKIP_UNDER_ASAN() GTEST_SKIP()
+inline constexpr bool kUnderAsan = true;
 #else
 #define QRN_SKIP_UNDER_ASAN() (void)0
+inline constexpr bool kUnderAsan = false;
 #endif

@@ -6,10 +6,14 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/str_value.h"
@@ -170,4 +174,29 @@ TEST(StringArraySort, LongSortedAndReversedRangesNeedLittleStack) {
     EXPECT_EQ(SortOnSmallStack(names, order), names);
     EXPECT_EQ(SortOnSmallStack(reversed, order), names);
   }
+}
+
+// Names without ties have one sorted order, which the partition steps give too (as the test of
+// ties above finds on small ranges); sorted, reversed (a folder listing newest first the files
+// made in name order) or shuffled, a long range reaches it within a deadline that the partition
+// steps' n * n / 4 comparisons of a reversed range miss.
+TEST(StringArraySort, BuiltInOrdersSortLongRangesWithoutTiesInTheOneOrderThereIs) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 60000; ++k) names.push_back("Name" + std::to_string(100000 + k));
+  std::vector<std::string> shuffled = names;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  const std::vector<std::string> reversed(names.rbegin(), names.rend());
+  auto sorts = std::make_shared<std::vector<std::vector<std::string>>>();
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread([=, done = std::move(done)]() mutable {
+    for (const auto& input : {names, reversed, shuffled}) {
+      for (StrCompareFunction order : {StrCompareFunction(nullptr), CompareNoCase}) {
+        sorts->push_back(Sorted(input, order));
+      }
+    }
+    done.set_value();
+  }).detach();
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  for (const auto& sorted : *sorts) EXPECT_EQ(sorted, names);
 }

@@ -21,6 +21,7 @@
 #include "system/text_line_commands.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/pack_archive_builder.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/program_end.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,6 +91,41 @@ TEST_F(FileCommands, ReadsTheSameLinesFromDiskAndMemory) {
       EXPECT_EQ(Outcome([] { LineOf(2); }), kFatal3);
     }
     EXPECT_EQ(memory.Bytes(), c.bytes);
+  }
+}
+
+// Lines of 1022 to 1026 bytes, whose ends lie where the window of read-ahead bytes (64 KiB)
+// ends, just before or just after it: ReadLine's 1024 bytes give each line within them whole
+// and in order, from disk with and without read-ahead and from memory.
+TEST_F(FileCommands, LinesAroundTheLimitReadBackAsWrittenEverywhere) {
+  constexpr size_t kWindowEnd = 64 * 1024;
+  for (const std::string ending : {"\r\n", "\n"}) {
+    for (size_t length = 1022; length <= 1026; ++length) {
+      for (size_t beyond = 0; beyond <= 2; ++beyond) {
+        SCOPED_TRACE(std::to_string(length) + (ending.size() == 2 ? " CR LF" : " LF") + ", +" +
+                     std::to_string(beyond));
+        std::string bytes;
+        std::vector<std::string> lines;
+        for (size_t left; (left = kWindowEnd - 1024 - beyond - bytes.size()) > 0;) {
+          lines.push_back(std::string(left > 200 ? 98 : left - ending.size(), 'f'));
+          bytes += lines.back() + ending;
+        }
+        const std::string line(length, 'x');
+        bytes += line + ending + "after" + ending;
+        lines.push_back(line.substr(0, 1024));
+        if (length > 1024) lines.push_back(line.substr(1024));
+        lines.push_back("after");
+        MemoryFile memory(bytes);
+        const std::string disk = Disk("lines.txt", bytes);
+        for (const int kind : {0, 1, 2}) {  // disk with read-ahead, disk without, memory
+          SetChannelReadAhead(kind == 0);
+          ASSERT_TRUE(OpenFile(2, StrValue((kind < 2 ? disk : memory.name).c_str()), 1));
+          std::vector<std::string> read;
+          while (!ChannelAtEnd(2)) read.push_back(LineOf(2));
+          EXPECT_EQ(read, lines) << kind;
+        }
+      }
+    }
   }
 }
 
@@ -306,6 +342,30 @@ TEST_F(FileCommands, ReadStringKeepsEveryByteAndPadsWithNul) {
   ReadString(0, text.str(), 5);
   EXPECT_EQ(text.view(), std::string("a\0b\0\0", 5));
   EXPECT_EQ(text.c_str()[5], 0);
+}
+
+TEST_F(FileCommands, AReadStringPastTheFileFailsBeforeMakingRoomForIt) {
+  // Ten bytes, on a reading channel and on a writing one whose bytes still wait in its buffer.
+  for (const int32_t mode : {1, 0}) {
+    for (const int32_t extra : {0, 1}) {
+      ASSERT_TRUE(OpenFile(1, StrValue(Disk("ten", mode ? "0123456789" : "").c_str()), mode));
+      if (mode == 0) WriteString(1, StrValue("0123456789"));
+      FileSeek(1, 2, 0);
+      StrValue text;
+      EXPECT_EQ(Outcome([&] { ReadString(1, text.str(), 8 + extra); }), extra ? kFatal3 : kGoesOn);
+      CloseFile(1);
+    }
+  }
+  // A damaged file announcing nearly 2 GiB in its four bytes.
+  ASSERT_TRUE(OpenFile(1, StrValue(Disk("damaged", std::string("\0\0\0\x7F", 4)).c_str()), 1));
+  int32_t announced = 0;
+  ReadInt32(1, announced);
+  StrValue text;
+  Ended outcome;
+  const int64_t growth =
+      PeakMemoryGrowth([&] { outcome = Outcome([&] { ReadString(1, text.str(), announced); }); });
+  EXPECT_EQ(outcome, kFatal3);
+  EXPECT_LT(growth, 64 << 20);
 }
 
 TEST_F(FileCommands, MisuseEndsTheProgramWithItsCode) {

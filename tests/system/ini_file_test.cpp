@@ -12,6 +12,7 @@
 
 #include "core/last_error.h"
 #include "core/str_value.h"
+#include "system/file_commands.h"
 #include "system/ini_commands.h"
 #include "system/pack_archive.h"
 #include "tests/support/pack_archive_builder.h"
@@ -229,4 +230,22 @@ TEST_F(IniFile, AWriteBackThatFailsPartWayKeepsTheOldFile) {
   EXPECT_EXIT(ChangeUnderFileSizeLimit(file), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(TempDir::ReadBytes(file), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+}
+
+// At the end of the process the INI file is written back before the channels close, so a
+// channel still writing that file keeps its bytes instead of losing them to the write-back.
+// The file is the run's, which a death-test child shares.
+TEST_F(IniFile, AtTheEndAChannelStillWritingTheFileKeepsItsBytes) {
+  const std::string file = (fs::temp_directory_path() / "channel-and-ini.ini").string();
+  TempDir::WriteBytes(file, "[S]\nk=old\n");
+  EXPECT_EXIT(
+      {
+        IniOpen(StrValue(file.c_str()));
+        Put("S", "k", "new");
+        OpenFile(1, StrValue(file.c_str()), 0);
+        WriteString(1, StrValue("channel bytes"));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TempDir::ReadBytes(file), "channel bytes");
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/last_error.h"
 #include "core/str_value.h"
@@ -128,6 +130,24 @@ TEST_F(TextLineCacheTest, OverlongTextsAndLinesOutsideTheRangeStoreNothing) {
   EXPECT_EQ(Store(file, 1, std::string(1023, 'y')), 0);
   MoveOn();
   EXPECT_EQ(TempDir::ReadBytes(file), "zero\r\n" + std::string(1023, 'y') + "\r\n");
+}
+
+TEST_F(TextLineCacheTest, AValueWithALineBreakIsRefusedAndNoOtherLineMoves) {
+  const char* const refused[] = {"\nx", "\r\nx", "a\nb", "a\r\nb", "ab\n", "ab\r\n", "a\rb"};
+  std::vector<std::pair<std::string, int32_t>> cases = {{"plain", 0}};
+  for (const char* value : refused) cases.emplace_back(value, 7);
+  for (const auto& [value, result] : cases) {
+    SCOPED_TRACE(testing::PrintToString(value));
+    const std::string file = Disk("save.txt", NumberedLines(5));
+    EXPECT_EQ(Store(file, 2, value), result);
+    EXPECT_EQ(LastErrorCode, result);
+    MoveOn();
+    for (int32_t i = 0; i <= 5; ++i) {
+      const std::string kept = i < 5 ? "line " + std::to_string(i) : "NO_DATA";
+      EXPECT_EQ(Line(file, i).text, i == 2 && result == 0 ? value : kept) << i;
+    }
+    MoveOn();
+  }
 }
 
 TEST_F(TextLineCacheTest, WhatTheCacheCannotHoldIsWrittenBackUnchanged) {

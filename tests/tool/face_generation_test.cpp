@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -16,12 +17,15 @@
 #include <vector>
 
 #include "frame/runtime_objects.h"
+#include "gfx3d/grow_array.h"
 #include "gfx3d/model_building.h"
 #include "gfx3d/scene.h"
+#include "tests/support/address_space.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/program_end.h"
 #include "tests/support/sha256.h"
 #include "tests/support/tool_fixture.h"
+#include "tool/face_memory.h"
 #include "tool/obj_mtl_writers.h"
 #include "tool/palette.h"
 #include "tool/vox_writer.h"
@@ -225,6 +229,72 @@ TEST_F(FaceGeneration, EmptyBoxShowsEveryPassAndWritesNoModelFile) {
   EXPECT_EQ(scene->objects[1].inUse, 0);
 }
 
+// A box whose model would not fit in what the process may use is refused before its first face,
+// and a build or OBJ lists that run out of memory all the same end the run: status 1, what ran
+// out on standard error, on the screen and in the debug log, and no model file. The limit is the
+// address space capped 64 MiB above what the process maps: a checkerboard of 40^3 shows all six
+// faces of its 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
+TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
+  struct Case {
+    bool checkerboard, capped;
+    std::function<void()> run;
+    const char* message;  // its start; null: the run goes on
+  };
+  const auto capped = [] {
+    AddressSpaceCap cap;
+    GenerateFaces(StrValue("out"), 1);
+  };
+  const Case cases[] = {
+      {true, true, capped, "Not enough memory for 192000 faces: about 223 MB needed, "},
+      {false, true, capped, nullptr},
+      {false, false,
+       [] {
+         const bool faces = BuildFaces(1);
+         SetGrowArrayAllocationLimit(0);
+         FinishFaces(StrValue("out"), 1, faces);
+       },
+       "Out of memory while building the model"},
+      {false, false,
+       [] {
+         SetGrowArrayAllocationLimit(0);
+         GenerateFaces(StrValue("out"), 1);
+       },
+       "Out of memory while keeping the OBJ lists"},
+  };
+  PaletteAddColor(kRed);
+  Box(40, 40);
+  ToolScreen screen{};
+  screen.printText = RecordText;
+  InstallToolScreen(screen);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message ? c.message : "fits");
+    if (c.capped && kUnderAsan) continue;
+    for (double z = 1; z <= 40; ++z)
+      for (double y = 1; y <= 40; ++y)
+        for (double x = 1; x <= 40; ++x) Solid(x, y, z, !c.checkerboard || int(x + y + z) % 2);
+    EmptyObjLists();
+    std::filesystem::remove(tmp.Child("out.kmo"));
+    TempDir log(true);
+    gBars.clear();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = EndStatusOf(c.run);
+    SetGrowArrayAllocationLimit(-1);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::filesystem::exists(tmp.Child("out.kmo")), !c.message);
+    EXPECT_EQ(status, c.message ? 1 : -1);
+    if (!c.message) {
+      EXPECT_EQ(FaceCount(), 3360);
+      continue;
+    }
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    ASSERT_FALSE(gBars.empty());
+    EXPECT_EQ(gBars.back().first + "\n", err);
+    EXPECT_NE(TempDir::ReadBytes(log.Child("ErrorLog.txt")).find(err), std::string::npos);
+  }
+}
+
 // On random boxes the faces cover exactly the boundary between solid and empty cells: each face
 // an axis-aligned rectangle one voxel wide, wound towards its solid voxel, in that voxel's
 // material, its texture values the position over the box size; no unit face twice, none missing.
@@ -289,7 +359,10 @@ TEST_P(SurfaceOfRandomBoxes, FacesCoverEachExposedUnitFaceOnce) {
   half = std::trunc(size / 2);
   Box(size, layers);
   Fill(seed);
+  ToolGlobals.ReduceFaces = reduce;
+  const double counted = CountFaces();
   Generate(reduce);
+  EXPECT_EQ(counted, FaceCount());
   const std::vector<ObjFace> faces = Faces();
   std::set<std::array<double, 5>> covered;  // axis, side, solid cell
   for (const ObjFace& face : faces) {

@@ -40,8 +40,8 @@ TEST(ObjNumberList, EveryValueComesBackAcrossEachWidening) {
   }
 }
 
-// The map from values to codes is the list's largest part; when it cannot grow the program ends
-// as out of memory (status 1), never by an exception.
+// The map from values to codes is the list's largest part; when it cannot grow the run ends as
+// out of memory (status 1) saying so, never by an exception.
 TEST(ObjNumberListDeathTest, AMapThatCannotGrowEndsTheProgramAsOutOfMemory) {
   QRN_SKIP_UNDER_ASAN();
   EXPECT_EXIT(
@@ -50,7 +50,7 @@ TEST(ObjNumberListDeathTest, AMapThatCannotGrowEndsTheProgramAsOutOfMemory) {
         CapAddressSpace();
         for (double v = 0;; ++v) list.Push(v);
       },
-      testing::ExitedWithCode(1), "");
+      testing::ExitedWithCode(1), "Out of memory while keeping the OBJ lists");
 }
 
 }  // namespace
