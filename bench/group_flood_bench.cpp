@@ -117,9 +117,9 @@ BENCHMARK(BM_PingDuringAFloodAtASlowReader)->Iterations(1)->UseRealTime()->Unit(
 
 
 // While the second client floods 20,000 texts of 1,000 bytes at the first client's player
-// "slow", which takes one text and then sleeps 1 ms (so it loses nothing), the host's player
-// pings the first client's other player and the first client asks for the count and creates a
-// player, 500 ms into the flood. Read ping_ms, count_ms and create_ms (goal: well under 1 s
+// "slow", which takes one text and then sleeps 1 ms (and so loses what its full inbox cannot
+// take), the host's player pings the first client's other player and the first client asks for
+// the count and creates a player, 500 ms into the flood. Read ping_ms, count_ms and create_ms (goal: well under 1 s
 // each); count and created are the answers (0 = none came), slow_lost the texts slow lost.
 void BM_AnswersBesideAFloodAtAnotherPlayer(benchmark::State& state) {
   constexpr int kFloodTexts = 20000;

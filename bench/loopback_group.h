@@ -19,11 +19,10 @@ struct LoopbackGroup {
   std::unique_ptr<NetSession> first = NetSession::Create();
   std::unique_ptr<NetSession> second = NetSession::Create();
   Endpoint hostPlayer{host.get(), 0}, firstPlayer{first.get(), 0}, secondPlayer{second.get(), 0};
+  const uint16_t port = FreeLoopbackPort();
 
   LoopbackGroup() {
-    const uint16_t port = FreeLoopbackPort();
-    if (!host->Host(port) || !first->Join("127.0.0.1", port) ||
-        !second->Join("127.0.0.1", port)) {
+    if (!host->Host(port) || !first->Join("127.0.0.1", port) || !second->Join("127.0.0.1", port)) {
       return;
     }
     hostPlayer.player = host->CreatePlayer("host");

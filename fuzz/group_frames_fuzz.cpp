@@ -51,7 +51,9 @@ LoopbackPair Connect() {
 }
 
 void CheckBounds(const NetGroupState& state) {
-  if (state.answers.size() > kNetAnswerLimit) std::abort();
+  if (state.answers.size() > kNetAnswerLimit || state.leftPlayers.size() > kNetLeftPlayerLimit) {
+    std::abort();
+  }
   for (const auto* players : {&state.localPlayers, &state.remotePlayers}) {
     for (const NetPlayer& player : *players) {
       if (player.inbox.size() > kNetInboxLimit) std::abort();

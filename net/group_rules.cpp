@@ -12,11 +12,15 @@ NetPlayer* FindPlayer(std::list<NetPlayer>& players, uint16_t id) {
   return nullptr;
 }
 
-bool FileText(NetGroupState& state, const NetMessage& message, double nowMs) {
+void FileText(NetGroupState& state, const NetMessage& message) {
   NetPlayer* player = FindPlayer(state.localPlayers, message.header.receiver);
-  if (!player) return false;
-  if (!player->inbox.Add(message.header.sender, message.payload, nowMs)) ++state.droppedTexts;
-  return player->inbox.Pressed();
+  if (player && !player->inbox.Add(message.header.sender, message.payload)) ++state.droppedTexts;
+}
+
+void QueueLeftPlayer(NetGroupState& state, uint16_t id) {
+  if (!state.host) return;
+  if (state.leftPlayers.size() >= kNetLeftPlayerLimit) state.leftPlayers.pop_front();
+  state.leftPlayers.push_back(id);
 }
 
 void AssignJoinedId(NetGroupState& state, uint16_t id) {
@@ -107,7 +111,7 @@ void DeleteRemotePlayer(NetGroupState& state, uint16_t id) {
   if (!NetIsPlayerId(id)) return;
   const size_t removed =
       state.remotePlayers.remove_if([id](const NetPlayer& player) { return player.id == id; });
-  if (removed > 0 && state.host) state.leftPlayers.push_back(id);
+  if (removed > 0) QueueLeftPlayer(state, id);
 }
 
 void Serve(NetGroupState& state, int32_t sourceRow, const NetMessage& message,
@@ -143,27 +147,16 @@ void Serve(NetGroupState& state, int32_t sourceRow, const NetMessage& message,
 
 }  // namespace
 
-bool FileConnectionFrame(NetGroupState& state, const NetMessage& message, double nowMs) {
+void FileConnectionFrame(NetGroupState& state, const NetMessage& message) {
   const NetHeader& header = message.header;
-  if (header.type == kNetText) return FileText(state, message, nowMs);
-  if (header.sender != kNetServerId) return false;
-  if (header.type == kNetJoinAccepted) {
+  if (header.type == kNetText) {
+    FileText(state, message);
+  } else if (header.sender != kNetServerId) {
+    return;
+  } else if (header.type == kNetJoinAccepted) {
     AssignJoinedId(state, header.receiver);
   } else {
     KeepAnswer(state, message);
-  }
-  return false;
-}
-
-bool LocalPlayerPressed(const NetGroupState& state, uint16_t id) {
-  return std::any_of(
-      state.localPlayers.begin(), state.localPlayers.end(),
-      [id](const NetPlayer& player) { return player.id == id && player.inbox.Pressed(); });
-}
-
-void GiveUpOnSlowReaders(NetGroupState& state, double nowMs, double limitMs) {
-  for (NetPlayer& player : state.localPlayers) {
-    if (player.inbox.Overdue(nowMs, limitMs)) state.droppedTexts += player.inbox.GiveUp();
   }
 }
 
@@ -187,7 +180,7 @@ void DropClientPlayers(NetGroupState& state, int32_t row) {
       ++it;
       continue;
     }
-    if (state.host) state.leftPlayers.push_back(it->id);
+    QueueLeftPlayer(state, it->id);
     it = state.remotePlayers.erase(it);
   }
 }

@@ -19,6 +19,8 @@
 inline constexpr size_t kNetAnswerLimit = 16;
 // Joins from one client row past this many players go unanswered, as when not accepting.
 inline constexpr size_t kNetPlayersPerClient = 256;
+// Departed ids the host keeps for GetLeftPlayer, as many as there are ids; past it the oldest go.
+inline constexpr size_t kNetLeftPlayerLimit = 0x10000;
 
 struct NetPlayer {
   int32_t row = -1;  // -1 for a local player; on the host, the client row of a remote player
@@ -57,16 +59,8 @@ struct OutgoingFrame {
 inline constexpr int32_t kNetOwnRow = -2;
 
 // A frame for this program from its host: texts go to the inboxes, join answers hand out ids,
-// answers wait for the query that asked. True when a text left its player's inbox pressed, so
-// whatever fed it should wait; a text lost to an inbox given up on is counted as dropped.
-bool FileConnectionFrame(NetGroupState& state, const NetMessage& message, double nowMs = 0.0);
-
-// True while the local player's waiting texts hold back what feeds them.
-bool LocalPlayerPressed(const NetGroupState& state, uint16_t id);
-
-// Local players whose inbox stayed pressed past the limit are given up on; their waiting texts
-// are filed as into a full inbox, and those lost are counted as dropped.
-void GiveUpOnSlowReaders(NetGroupState& state, double nowMs, double limitMs);
+// answers wait for the query that asked. A text a full inbox cannot take is counted as dropped.
+void FileConnectionFrame(NetGroupState& state, const NetMessage& message);
 
 // A frame from a client row of the host: served or relayed; what goes back lands in out. A row
 // speaks only for the players it joined: any frame but a join whose sender is not one of them

@@ -1,6 +1,7 @@
 // The group commands: host, join and end, players, texts and the queries answered by the host.
 #include "net/net_session.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "net/net_session_core.h"
@@ -170,8 +171,9 @@ uint16_t NetSessionRegisterPlayer(NetSession& session, const char* name) {
     NetPlayer record;
     record.name = name ? std::string(name).substr(0, kNetNameSize - 1) : "query";
     record.hidden = name ? 0 : 1;
-    record.inbox = NetInbox(kNetInboxLimit, kNetInboxShare,
-                            size_t(session.core_->tuning.relayHighWaterBytes));
+    // A share keeps its part of the inbox whatever the inbox's size.
+    const size_t limit = size_t(session.core_->tuning.inboxTexts);
+    record.inbox = NetInbox(limit, std::max<size_t>(1, limit * kNetInboxShare / kNetInboxLimit));
     session.core_->state.localPlayers.push_back(std::move(record));
     player = std::prev(session.core_->state.localPlayers.end());
   }
@@ -206,10 +208,10 @@ bool NetSession::SendOnConnection(std::vector<uint8_t> frame, int32_t noProgress
   }
   if (host) return core_->ownFrames.Push(std::move(frame), noProgressMs, core_->stop);
   if (row < 0) return false;
-  const int32_t sent = NetMessageSend(row, frame, noProgressMs, &core_->stop);
-  if (sent == int32_t(frame.size())) return true;
-  // Part of a frame went out: the stream can no longer be framed, so the group ends.
-  if (sent > 0) core_->stop = true;
+  if (NetMessageSend(row, frame, noProgressMs, &core_->stop) == int32_t(frame.size())) return true;
+  // Part of the frame may have gone out, so the stream can no longer be framed; and a host that
+  // takes nothing for the send deadline is gone. The group ends, as when the thread's joins fail.
+  core_->stop = true;
   return false;
 }
 

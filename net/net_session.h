@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "net/backlog_clock.h"
+#include "net/net_inbox.h"
 #include "net/net_message.h"
 
 // Every wait of the group, in milliseconds; tests shorten them.
@@ -28,20 +28,19 @@ struct NetTuning {
   int32_t connectTimeoutMs = 5000;
   int32_t frameDeadlineMs = 2000;  // from a frame's first byte to its last
   int32_t sendDeadlineMs = 5000;   // longest a send, or a client's reading, may make no progress
-  // Bytes waiting for one receiver (a client's unsent output, the texts behind a local player's
-  // full inbox) past which whatever feeds it waits until it has taken half of them, and the
-  // ceiling past which a client is dropped however it reads.
-  int32_t relayHighWaterBytes = kNetHighWaterBytes;
+  // A client's unsent output on the host past which whatever feeds it waits until it has taken
+  // half of it, and the ceiling past which a client is dropped however it reads.
+  int32_t relayHighWaterBytes = 256 * 1024;
   int32_t outputCeilingBytes = 8 * 1024 * 1024;
   // Longest a client may stay past the high water mark, holding back those who feed it, before
   // it is dropped as a slow peer; well under the send deadline, so a sender never fails because
-  // somebody else reads slowly. A local player's reader has half of it before its texts are
-  // dropped, so a client gives up on its own slow reader before its host would drop it.
+  // somebody else reads slowly.
   int32_t holdLimitMs = 1000;
   // All clients' unsent bytes together past which no client's frames are read.
   int32_t outputTotalBytes = 64 * 1024 * 1024;
   int32_t framesPerRowPerCycle = 256;
   int32_t joinLimitMs = 3000;  // a connection without a joined player is closed after this
+  int32_t inboxTexts = int32_t(kNetInboxLimit);  // a local player's inbox holds this many texts
 };
 static_assert(NetTuning{}.holdLimitMs < NetTuning{}.sendDeadlineMs);
 static_assert(NetTuning{}.relayHighWaterBytes < NetTuning{}.outputCeilingBytes &&
@@ -92,8 +91,7 @@ class NetSession {
   std::string GetPlayerName(int32_t id);
   // The id of the player that left last (host only), 0 when none.
   uint16_t GetLeftPlayer();
-  // Texts this program's players lost because a reader stayed behind its full inbox; the debug
-  // log notes the running total.
+  // Texts this program's players lost to full inboxes; the debug log notes the running total.
   uint64_t DroppedTexts();
 
   friend uint16_t NetSessionRegisterPlayer(NetSession& session, const char* name);
@@ -108,7 +106,8 @@ class NetSession {
 
   bool Ask(uint8_t type, const std::string& payload, NetMessage& answer);
   bool TakeAnswer(uint8_t type, NetMessage& answer);
-  // On a host the frame goes to its own thread without a socket.
+  // On a host the frame goes to its own thread without a socket; on a client, one that does not
+  // go out whole ends the group.
   bool SendOnConnection(std::vector<uint8_t> frame, int32_t noProgressMs);
 
   bool StartThread();

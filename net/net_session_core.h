@@ -16,10 +16,8 @@ inline constexpr size_t kOwnFrameBytes = 32 * 1024;
 static_assert(kOwnFrameBytes >= kNetHeaderSize + kNetMaxPayload, "a whole frame must fit");
 
 // The system's buffers on the way from the host to a client: the host's send buffer of each
-// client row and the client's receive buffer of its connection. While a local player's waiting
-// texts hold a client's connection back, everything behind them waits in the host's output,
-// under its high water mark, and in these two buffers; kept small, so a join or query answer
-// waits only briefly.
+// client row and the client's receive buffer of its connection. Kept small, so that the host's
+// flow control, not the system, decides how much waits for a slow client.
 inline constexpr int32_t kNetConnectionBufferBytes = 32 * 1024;
 
 struct NetSessionCore {

@@ -3,14 +3,12 @@
 // serves their frames and its own program's one by one, files what is for its own players and
 // passes the rest to the clients' output buffers.
 //
-// Flow control is one rule (see BacklogClock) for every receiver: a client whose waiting output
-// passes the high water mark, or a local player with that much waiting behind its full inbox,
-// holds back whatever fed it (client rows are not read, the host's own texts wait where they are
-// sent, a client's connection is not read, so senders wait in their own sockets) until it has
-// taken half of it.
-// A client that stays past the mark for the hold limit is dropped as a slow peer; a local player
-// that stays past it for half the hold limit loses texts instead, so nobody is held long because
-// of somebody else.
+// Flow control is between the host and its clients only: a client whose waiting output passes
+// the high water mark holds back whatever fed it (client rows are not read, the host's own texts
+// wait where they are sent, so senders wait in their own sockets) until it has taken half of it,
+// and one that stays past the mark for the hold limit is dropped as a slow peer, so nobody is held
+// long because of somebody else. What a program's players read never holds anything back: a
+// client reads its connection as fast as it comes, and a full inbox drops what it cannot take.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -33,15 +31,28 @@ constexpr size_t kMaxClientsPerAddress = kMaxClients / 4;
 // Connections taken from the listener per cycle, so a crowd connecting at once does not overflow
 // its short queue.
 constexpr int kAcceptsPerCycle = 32;
-// A held client connection is looked at again this soon: its reader may have made room.
-constexpr int32_t kRetryMs = 1;
+// Copies a cycle's frames may make (relays, answers, texts filed for the host's own players)
+// before its reading ends: rows found idle early in a cycle, the host's own queries among them,
+// are looked at again soon however many players a flood of broadcasts reaches.
+constexpr size_t kCopiesPerCycle = 1024;
 // Texts dropped for full inboxes are noted in the debug log at most this often.
 constexpr double kDropReportIntervalMs = 1000.0;
 
-// A receiver whose backlog a source fed: a client row, or a player of the host's own program.
-struct Fed {
-  int32_t row;
-  uint16_t player;
+// A client's output past the high water mark holds back whatever feeds it until it is down to
+// half of it; one that stays past the mark for the hold limit is given up.
+class BacklogClock {
+ public:
+  void Grew(size_t bytes, size_t highWater, double nowMs) {
+    if (bytes > highWater && !since_) since_ = nowMs;
+  }
+  void Shrank(size_t bytes, size_t highWater) {
+    if (bytes <= highWater / 2) since_.reset();
+  }
+  bool Pressed() const { return since_.has_value(); }
+  bool Overdue(double nowMs, double limitMs) const { return since_ && nowMs - *since_ > limitMs; }
+
+ private:
+  std::optional<double> since_;  // since when the backlog has been past the mark
 };
 
 struct NetClient {
@@ -54,8 +65,8 @@ struct NetClient {
   BacklogClock pressure;         // of the output
   bool joined = false;           // a player of it has joined
   bool reportedForgery = false;  // its first frame in another's name went to the debug log
-  // Receivers whose piled-up backlog this client's frames fed: it is not read until they catch up.
-  std::vector<Fed> heldBackBy;
+  // Rows whose piled-up output this client's frames fed: it is not read until they catch up.
+  std::vector<int32_t> heldBackBy;
   bool lost = false;  // removed at the end of the cycle, after its last frames were served
 };
 
@@ -69,9 +80,7 @@ class NetThread {
   void Pause();
   int32_t SendPendingJoins(double nowMs);
   bool ReadConnection(double nowMs, bool& busy);
-  bool ConnectionHeld();
-  bool FileLocally(const NetMessage& message, double nowMs);
-  void GiveUpOnSlowReaders(double nowMs);
+  void FileLocally(const NetMessage& message);
   void ReportDroppedTexts(double nowMs);
   void WriteDroppedTotal();
   bool AcceptClients();
@@ -83,7 +92,7 @@ class NetThread {
   void HoldOwnTexts(bool held);
   FrameReader::Result NextFrame(NetClient& client, double nowMs, NetMessage& message);
   bool ReadClients(double nowMs);
-  void ServeFrame(NetClient& source, const NetMessage& message, double nowMs);
+  size_t ServeFrame(NetClient& source, const NetMessage& message, double nowMs);
   void QueueForClient(NetClient& source, const OutgoingFrame& frame, double nowMs);
   static void ReportForgery(NetClient& client, uint16_t sender);
   void DropClient(NetClient& client);
@@ -97,9 +106,6 @@ class NetThread {
   int32_t listenRow_ = -1;
   int32_t connectionRow_ = -1;
   FrameReader connectionReader_;
-  // The local player whose waiting texts hold the connection back: nothing more is read from it
-  // until that player has taken half of them.
-  std::optional<uint16_t> heldBy_;
   uint64_t droppedTexts_ = 0;  // as last seen in the shared state
   uint64_t droppedReported_ = 0;
   std::optional<double> dropReportMs_;
@@ -134,7 +140,6 @@ void NetThread::Run() {
     } else if (!ReadConnection(nowMs, busy)) {
       break;
     }
-    GiveUpOnSlowReaders(nowMs);
     ReportDroppedTexts(nowMs);
     if (!busy) Pause();
   }
@@ -144,12 +149,9 @@ void NetThread::Run() {
 // An idle cycle ends as soon as there is something to do: on a client, bytes on its connection;
 // on the host, a frame of its own program, bytes from a client that is read, or room in a socket
 // that output waits for. The system's buffers are small, so the line must never wait for the
-// end of a pause. Only a reader making room in a local player's inbox wakes nobody: a client
-// held back by one looks again soon, a host at its next pause.
+// end of a pause.
 void NetThread::Pause() {
-  if (!Hosting() && heldBy_) {
-    ThreadSleep(kRetryMs);
-  } else if (!Hosting()) {
+  if (!Hosting()) {
     SockWaitReadable(connectionRow_, tuning_.idleSleepMs);
   } else {
     rowWaits_.clear();
@@ -191,12 +193,12 @@ int32_t NetThread::SendPendingJoins(double nowMs) {
 
 // Files what the connection to the host brings, frame by frame; false when it is lost.
 bool NetThread::ReadConnection(double nowMs, bool& busy) {
-  for (int32_t count = 0; count < tuning_.framesPerRowPerCycle && !ConnectionHeld(); ++count) {
+  for (int32_t count = 0; count < tuning_.framesPerRowPerCycle; ++count) {
     NetMessage message;
     switch (connectionReader_.Next(connectionRow_, nowMs, tuning_.frameDeadlineMs, message)) {
       case FrameReader::Result::Frame:
         busy = true;
-        if (FileLocally(message, nowMs)) heldBy_ = message.header.receiver;
+        FileLocally(message);
         break;
       case FrameReader::Result::Dropped:
         busy = true;
@@ -210,27 +212,9 @@ bool NetThread::ReadConnection(double nowMs, bool& busy) {
   return true;
 }
 
-bool NetThread::ConnectionHeld() {
-  if (!heldBy_) return false;
-  {
-    NetLock lock(core_);
-    if (LocalPlayerPressed(core_.state, *heldBy_)) return true;
-  }
-  heldBy_.reset();
-  return false;
-}
-
-// True when the frame left its player pressed.
-bool NetThread::FileLocally(const NetMessage& message, double nowMs) {
+void NetThread::FileLocally(const NetMessage& message) {
   NetLock lock(core_);
-  const bool pressed = FileConnectionFrame(core_.state, message, nowMs);
-  droppedTexts_ = core_.state.droppedTexts;
-  return pressed;
-}
-
-void NetThread::GiveUpOnSlowReaders(double nowMs) {
-  NetLock lock(core_);
-  ::GiveUpOnSlowReaders(core_.state, nowMs, tuning_.holdLimitMs / 2.0);
+  FileConnectionFrame(core_.state, message);
   droppedTexts_ = core_.state.droppedTexts;
 }
 
@@ -293,12 +277,8 @@ NetClient* NetThread::Client(int32_t row) {
 // A source stays held back while any receiver it fed is still pressed; receivers that caught up
 // or went away release it.
 bool NetThread::HeldBack(NetClient& client) {
-  std::erase_if(client.heldBackBy, [&](const Fed& fed) {
-    if (fed.row == kNetOwnRow) {
-      NetLock lock(core_);
-      return !LocalPlayerPressed(core_.state, fed.player);
-    }
-    const NetClient* receiver = Client(fed.row);
+  std::erase_if(client.heldBackBy, [&](int32_t row) {
+    const NetClient* receiver = Client(row);
     return !receiver || receiver->lost || !receiver->pressure.Pressed();
   });
   return !client.heldBackBy.empty();
@@ -335,7 +315,9 @@ FrameReader::Result NetThread::NextFrame(NetClient& client, double nowMs, NetMes
 bool NetThread::ReadClients(double nowMs) {
   std::vector<bool> drained(clients_.size() + 1, false);
   bool busy = false;
-  for (int32_t round = 0; round < tuning_.framesPerRowPerCycle; ++round) {
+  size_t copies = 0;
+  for (int32_t round = 0; round < tuning_.framesPerRowPerCycle && copies < kCopiesPerCycle;
+       ++round) {
     bool readAny = false;
     for (size_t index = 0; index < drained.size(); ++index) {
       NetClient& client = index < clients_.size() ? clients_[index] : own_;
@@ -346,7 +328,7 @@ bool NetThread::ReadClients(double nowMs) {
       if (drained[index]) continue;
       readAny = true;
       if (result == FrameReader::Result::Lost) client.lost = true;
-      if (result == FrameReader::Result::Frame) ServeFrame(client, message, nowMs);
+      if (result == FrameReader::Result::Frame) copies += ServeFrame(client, message, nowMs);
     }
     if (!readAny) break;
     busy = true;
@@ -355,8 +337,8 @@ bool NetThread::ReadClients(double nowMs) {
 }
 
 // Serves one frame and queues what it makes at once, so no more than one frame's copies of a
-// broadcast are ever built before the marks are looked at again.
-void NetThread::ServeFrame(NetClient& source, const NetMessage& message, double nowMs) {
+// broadcast are ever built before the marks are looked at again. The number of copies.
+size_t NetThread::ServeFrame(NetClient& source, const NetMessage& message, double nowMs) {
   bool served;
   {
     NetLock lock(core_);
@@ -364,7 +346,9 @@ void NetThread::ServeFrame(NetClient& source, const NetMessage& message, double 
   }
   if (!served) ReportForgery(source, message.header.sender);
   for (const OutgoingFrame& reply : replies_) QueueForClient(source, reply, nowMs);
+  const size_t copies = replies_.size();
   replies_.clear();
+  return copies;
 }
 
 // The first frame a client sends in the name of a player it did not join goes to the debug log;
@@ -378,33 +362,28 @@ void NetThread::ReportForgery(NetClient& client, uint16_t sender) {
   ErrorLogWrite(line.c_str());
 }
 
-// Files a frame for the host's own players, or appends it to its client's output. A receiver
+// Files a frame for the host's own players, or appends it to its client's output. A client
 // left pressed holds the source back: a burst then waits in the sender's socket, not in the
 // host's memory. Past the ceiling a client is dropped at once.
 void NetThread::QueueForClient(NetClient& source, const OutgoingFrame& frame, double nowMs) {
-  Fed fed{frame.row, 0};
   if (frame.row == kNetOwnRow) {
-    const NetMessage message = DecodeNetFrame(frame.bytes);
-    if (!FileLocally(message, nowMs)) return;
-    fed.player = message.header.receiver;
-  } else {
-    NetClient* client = Client(frame.row);
-    if (!client || client->lost) return;
-    if (client->output.empty()) client->lastProgressMs = nowMs;
-    client->output.insert(client->output.end(), frame.bytes.begin(), frame.bytes.end());
-    outputBytes_ += frame.bytes.size();
-    if (client->output.size() > size_t(tuning_.outputCeilingBytes)) {
-      DropClient(*client);
-      return;
-    }
-    client->pressure.Grew(client->output.size(), size_t(tuning_.relayHighWaterBytes), nowMs);
-    if (!client->pressure.Pressed()) return;
+    FileLocally(DecodeNetFrame(frame.bytes));
+    return;
   }
-  std::vector<Fed>& held = source.heldBackBy;
-  const bool known = std::any_of(held.begin(), held.end(), [&](const Fed& f) {
-    return f.row == fed.row && f.player == fed.player;
-  });
-  if (!known) held.push_back(fed);
+  NetClient* client = Client(frame.row);
+  if (!client || client->lost) return;
+  if (client->output.empty()) client->lastProgressMs = nowMs;
+  client->output.insert(client->output.end(), frame.bytes.begin(), frame.bytes.end());
+  outputBytes_ += frame.bytes.size();
+  if (client->output.size() > size_t(tuning_.outputCeilingBytes)) {
+    DropClient(*client);
+    return;
+  }
+  client->pressure.Grew(client->output.size(), size_t(tuning_.relayHighWaterBytes), nowMs);
+  std::vector<int32_t>& held = source.heldBackBy;
+  if (client->pressure.Pressed() && std::find(held.begin(), held.end(), frame.row) == held.end()) {
+    held.push_back(frame.row);
+  }
 }
 
 // Its waiting bytes go at once; the row is closed at the end of the cycle.

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <thread>
 
@@ -111,6 +112,85 @@ class GroupBurstTest : public GroupTest {
     return {&session, id};
   }
 
+  // One row of the players-behind table. The program's query player is the group's first player;
+  // another client floods textsEach texts at each player behind and the query player, or
+  // broadcasts them; a third member pings the reader afterwards.
+  void FloodPlayersBehind(const NetTuning& tuning, bool onHost, int behind, bool broadcast,
+                          const std::string& text, int textsEach) {
+    NetSession& host = NewSession(tuning);
+    ASSERT_TRUE(host.Host(port_));
+    NetSession& program = onHost ? host : NewSession(tuning);
+    if (onHost) host.CountPlayers();
+    NetSession& flooder = NewSession(tuning);
+    NetSession& pinger = onHost ? NewSession(tuning) : host;
+    for (NetSession* peer : {&program, &flooder, &pinger}) {
+      ASSERT_TRUE(peer == &host || peer->Join("127.0.0.1", port_));
+    }
+    std::vector<uint16_t> targets(size_t(behind) + 1, kNetFirstPlayerId);
+    std::vector<std::thread> joining;
+    for (size_t i = 1; i < targets.size(); ++i) {
+      joining.emplace_back([&, i] { targets[i] = program.CreatePlayer("behind"); });
+    }
+    for (std::thread& join : joining) join.join();
+    const uint16_t reader = program.CreatePlayer("reader"), flooding = flooder.CreatePlayer("f"),
+                   pinging = pinger.CreatePlayer("p");
+    ASSERT_TRUE(reader && flooding && pinging &&
+                std::find(targets.begin(), targets.end(), 0) == targets.end());
+    ASSERT_EQ(program.GetPlayerName(kNetFirstPlayerId), "query");
+    Reader drain(program, {reader}, INT_MAX, false);
+    const std::vector<uint16_t> to = broadcast ? std::vector<uint16_t>{0} : targets;
+    for (int i = 0; i < textsEach; ++i) {
+      for (uint16_t receiver : to) ASSERT_TRUE(flooder.SendMessage(flooding, receiver, text));
+    }
+    int readerRead = drain.Join(0);
+    EXPECT_LT(drain.HeapGrowth(), size_t(16) << 20);
+    const auto readerTakes = [&] {  // true once the ping came; empty texts read as none
+      for (int i = 0; i < 64; ++i) {
+        const std::string taken = program.GetMessage(reader);
+        if (taken == "ping") return true;
+        readerRead += !taken.empty();
+      }
+      return false;
+    };
+    ASSERT_TRUE(pinger.SendMessage(pinging, reader, "ping"));
+    EXPECT_TRUE(Eventually(readerTakes, 1000)) << "the ping";
+    const auto asked = Clock::now();
+    EXPECT_EQ(program.CountPlayers(), behind + 3);
+    EXPECT_LT(MillisecondsSince(asked), 1000.0) << "the count";
+    // What the non-readers get past their inboxes is dropped; the reader's texts are read or
+    // dropped (empty ones, which read as none, only dropped or not).
+    const int receivingBehind = broadcast ? behind : behind + 1;
+    const uint64_t mustDrop = uint64_t(receivingBehind) * (textsEach - tuning.inboxTexts);
+    const uint64_t readerTexts = broadcast ? uint64_t(textsEach) : 0;
+    if (text.empty()) {
+      EXPECT_TRUE(Eventually([&] { return program.DroppedTexts() >= mustDrop; }, 10000));
+      EXPECT_LE(program.DroppedTexts(), mustDrop + readerTexts);
+    } else {
+      EXPECT_TRUE(Eventually(
+          [&] {
+            readerTakes();
+            return readerRead + program.DroppedTexts() == mustDrop + readerTexts;
+          },
+          10000));
+      int kept = 0;
+      for (uint16_t target : targets) {
+        while (!program.GetMessage(target).empty()) ++kept;
+      }
+      EXPECT_EQ(kept, receivingBehind * tuning.inboxTexts);
+    }
+    EXPECT_TRUE(program.IsActive());
+    EXPECT_EQ(host.GetLeftPlayer(), 0);
+  }
+
+  // Hosts with one player, then joins the player of a raw peer that never reads; their ids.
+  std::pair<uint16_t, uint16_t> HostBesideADeafPeer(NetSession& host,
+                                                    std::optional<RawPeer>& deaf) {
+    const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
+    deaf.emplace(port_, 4096);
+    const uint16_t deafId = deaf->SendJoin("deaf") ? deaf->ReadJoinAnswer() : 0;
+    return {ids.empty() ? uint16_t(0) : ids[0], deafId};
+  }
+
   // Fresh clients send textsEach texts each to the player at once; the number that went.
   int BurstFromClients(uint16_t target, int clients, int textsEach) {
     std::vector<std::pair<NetSession*, uint16_t>> senders;
@@ -129,8 +209,9 @@ class GroupBurstTest : public GroupTest {
 
 }  // namespace
 
+// As many texts as an inbox holds, so however the readers are scheduled none is lost.
 TEST_F(GroupBurstTest, AHostPlayerBurstsToItselfAndAClientWithoutStalling) {
-  constexpr int kTexts = 20000;
+  constexpr int kTexts = 4000;
   NetSession& host = NewSession(PatientTuning());
   const std::vector<uint16_t> ids = HostWithPlayers(host, {"self"});
   ASSERT_EQ(ids.size(), 1u);
@@ -146,7 +227,7 @@ TEST_F(GroupBurstTest, AHostPlayerBurstsToItselfAndAClientWithoutStalling) {
 
 TEST_F(GroupBurstTest, ClientsBurstingAtAHostPlayerWhoReadsAreNeverDropped) {
   constexpr int kClients = 4;
-  constexpr int kTextsEach = 5000;
+  constexpr int kTextsEach = 1000;  // together no more than an inbox holds
   NetSession& host = NewSession(PatientTuning());
   const std::vector<uint16_t> ids = HostWithPlayers(host, {"target"});
   ASSERT_EQ(ids.size(), 1u);
@@ -157,9 +238,10 @@ TEST_F(GroupBurstTest, ClientsBurstingAtAHostPlayerWhoReadsAreNeverDropped) {
   EXPECT_LT(atHost.HeapGrowth(), kHeapBound);
 }
 
-// A reader that keeps a steady pace, however slow against its senders, holds them back instead
-// of losing texts: on the host, and on a client whose own other player is the sender.
-TEST_F(GroupBurstTest, ReadersSlowerThanTheirSendersHoldThemBackAndLoseNothing) {
+// A reader slower than its senders holds nobody back: it reads what its inbox held, and what a
+// full inbox could not take is counted as dropped. On the host, and on a client whose own other
+// player is the sender.
+TEST_F(GroupBurstTest, ReadersSlowerThanTheirSendersLoseOnlyWhatTheirInboxCannotHold) {
   constexpr int kTexts = 8000;  // far more than an inbox and a client's output ceiling hold
   NetSession& host = NewSession(PatientTuning());
   const std::vector<uint16_t> ids = HostWithPlayers(host, {"host reader"});
@@ -171,30 +253,34 @@ TEST_F(GroupBurstTest, ReadersSlowerThanTheirSendersHoldThemBackAndLoseNothing) 
     SCOPED_TRACE(atHost ? "the host's player reads" : "a client's player reads");
     NetSession& session = atHost ? host : *client;
     const uint16_t reader = atHost ? ids[0] : clientReader;
+    const uint64_t droppedBefore = session.DroppedTexts();
     Reader slow(session, {reader}, kTexts, false, 200);
     EXPECT_EQ(atHost ? BurstFromClients(reader, 2, kTexts / 2)
                      : SendTexts(*client, {clientSender}, {reader}, kTexts).sent,
               kTexts);
-    EXPECT_EQ(slow.Join(), kTexts);
-    EXPECT_EQ(session.DroppedTexts(), 0u);
+    const int read = slow.Join(500);
+    EXPECT_GE(read, int(kNetInboxLimit));
+    EXPECT_EQ(read + int(session.DroppedTexts() - droppedBefore), kTexts);
   }
   EXPECT_EQ(host.GetLeftPlayer(), 0);
 }
 
-// The debug log's last word on the lost texts, written on the way out, is their whole number.
+// The debug log notes the running total of lost texts at most once a second; its last word,
+// written on the way out, is their whole number.
 TEST_F(GroupBurstTest, AReaderThatFallsFarBehindLosesTextsCountedAndLogged) {
   constexpr int kTexts = 2 * 4000;
   constexpr uint64_t kLost = kTexts - kNetInboxLimit;
   TempDir logFolder(true);
+  const auto start = Clock::now();
   NetSession& host = NewSession(PatientTuning());
   const std::vector<uint16_t> ids = HostWithPlayers(host, {"absent"});
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(BurstFromClients(ids[0], 2, kTexts / 2), kTexts);
-  // Once the reader has kept its senders waiting for half the hold limit, every text that does
-  // not fit its inbox is dropped.
   EXPECT_TRUE(Eventually([&] { return host.DroppedTexts() == kLost; }, 5000));
   host.End();
+  const double seconds = MillisecondsSince(start) / 1000.0;
   const std::string log = TempDir::ReadBytes(logFolder.Child("ErrorLog.txt"));
+  EXPECT_LE(Occurrences(log, " texts dropped in all"), size_t(seconds) + 2);
   const size_t total = log.rfind(" texts dropped in all");
   ASSERT_NE(total, std::string::npos);
   const size_t number = log.rfind(' ', total - 1) + 1;
@@ -205,14 +291,15 @@ TEST_F(GroupBurstTest, AReaderThatFallsFarBehindLosesTextsCountedAndLogged) {
 }
 
 TEST_F(GroupBurstTest, ASlowReaderIsDroppedAndHoldsNoSenderPastTheHoldLimit) {
-  constexpr int kTexts = 40000;
+  constexpr int kTexts = 5000;
   for (const bool hostSends : {true, false}) {
     SCOPED_TRACE(hostSends ? "the host's player broadcasts" : "a client's player broadcasts");
-    // A receiver past the mark has to take half of it within the hold limit: here 128 KB a
-    // second, far more than the slow reader's 50.
+    // A receiver past the mark has to take half of it within the hold limit: here 64 KB a
+    // second, six times the slow reader's 10, and a client that reads as frames come may stall
+    // for two seconds before it is taken for a slow one.
     NetTuning tuning = PatientTuning();
     tuning.relayHighWaterBytes = 256 * 1024;
-    tuning.holdLimitMs = 1000;
+    tuning.holdLimitMs = 2000;
     NetSession& host = NewSession(tuning);
     const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
     ASSERT_EQ(ids.size(), 1u);
@@ -223,11 +310,11 @@ TEST_F(GroupBurstTest, ASlowReaderIsDroppedAndHoldsNoSenderPastTheHoldLimit) {
     ASSERT_TRUE(slow.SendJoin("slow"));
     const uint16_t slowId = slow.ReadJoinAnswer();
     ASSERT_NE(slowId, 0);
-    // About 50 KB a second: never long without progress, far slower than the broadcast.
+    // About 10 KB a second: never long without progress, far slower than the broadcast.
     std::atomic<bool> done{false};
     std::thread slowReading([&] {
       while (!done && slow.ReadFrame(3000)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
     NetSession& sender = hostSends ? host : *other;
@@ -235,7 +322,7 @@ TEST_F(GroupBurstTest, ASlowReaderIsDroppedAndHoldsNoSenderPastTheHoldLimit) {
     NetSession& third = hostSends ? *other : host;
     Reader atFast(*fast, {fastId}, kTexts, false);
     Reader atThird(third, {hostSends ? otherId : ids[0]}, kTexts, false);
-    const double holdBound = tuning.holdLimitMs + 1000.0;
+    const double holdBound = tuning.holdLimitMs + 2000.0;
     const Burst burst = SendTexts(sender, {senderId}, {0}, kTexts, holdBound);
     EXPECT_EQ(burst.sent, kTexts);
     EXPECT_LT(burst.longestMs, holdBound);
@@ -253,7 +340,7 @@ TEST_F(GroupBurstTest, ASlowReaderIsDroppedAndHoldsNoSenderPastTheHoldLimit) {
 }
 
 TEST_F(GroupBurstTest, OnlyAClientThatStopsReadingIsDroppedFromABroadcastBurst) {
-  constexpr int kTexts = 10000;
+  constexpr int kTexts = 4000;  // no more than an inbox holds, far more than the deaf peer takes
   for (const bool withDeafPeer : {false, true}) {
     SCOPED_TRACE(withDeafPeer ? "with a peer that never reads" : "every peer reads");
     NetSession& host = NewSession(PatientTuning());
@@ -356,85 +443,35 @@ TEST_F(GroupBurstTest, AFloodHoldsAnotherPeersTextBackByAtMostAFewShares) {
   EXPECT_LE(floodTextsFirst, kBound);
 }
 
-// A burst at one player never holds the program's other players, nor its join and query answers,
-// long behind that player's reader: on a client, whose connection brings them all, and on the
-// host. Texts that fit behind a full inbox hold nothing back; a flood past them holds a client's
-// connection back only while the reader takes half the high water mark, with little ahead. The
-// host's own flood, held back while its reader takes that much, holds back none of its queries.
-TEST_F(GroupBurstTest, AnswersAndOtherPlayersTextsComeWithinASecondBesideAFullInbox) {
-  struct Case {
-    const char* name;
-    bool onHost;
-    int texts;   // at the slow player, as fast as they go
-    int paceMs;  // the slow player's reader takes a text, then pauses this long
-    bool hostFloods = false;  // the host's own player floods, not another client's
-  };
-  const Case cases[] = {
-      {"a client, a burst that fits behind the inbox", false, int(kNetInboxLimit) + 150, 20},
-      {"a client, a flood", false, int(kNetInboxLimit) + 2000, 1},
-      {"the host, a flood", true, int(kNetInboxLimit) + 2000, 1},
-      {"the host, its own flood held back", true, 1 << 30, 12, true},
-  };
-  NetTuning tuning = PatientTuning();
-  tuning.relayHighWaterBytes = kNetHighWaterBytes;
-  tuning.holdLimitMs = 6000;  // a connection held until the reader is given up on would show
-  tuning.sendDeadlineMs = 8000;
-  tuning.answerPasses = NetTuning().answerPasses;  // the flood's own count waits behind it
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    NetSession& host = NewSession(tuning);
-    const std::vector<uint16_t> hostIds = HostWithPlayers(host, {"host"});
-    auto [client, clientId] = JoinedPlayer("client", tuning);
-    auto [flooder, flooderId] = JoinedPlayer("flood", tuning);
-    ASSERT_TRUE(hostIds.size() == 1 && clientId && flooderId);
-    NetSession& program = c.onHost ? host : *client;
-    const uint16_t slow = program.CreatePlayer("slow"), other = program.CreatePlayer("other");
-    ASSERT_TRUE(slow && other);
-    std::atomic<bool> reading{true}, flooding{true};
-    std::thread slowReader([&] {
-      while (reading) {
-        const bool took = !program.GetMessage(slow).empty();
-        std::this_thread::sleep_for(std::chrono::microseconds(took ? c.paceMs * 1000 : 100));
+// However many of a program's players never read, and whatever floods them (texts at each of them
+// and at its hidden query player, or broadcasts; empty, one-byte or full-size texts), the program
+// stays in the group, on a client and on the host: its reader, which drains its inbox as it goes,
+// hears a ping and its count is answered within a second, its memory stays bounded, and every
+// text is read, kept in an inbox or counted as dropped.
+TEST_F(GroupBurstTest, ProgramsWhosePlayersFallBehindStayInTheGroupAndAnswerWithinASecond) {
+  NetTuning tuning;
+  tuning.answerPasses = 20;  // an answer that does not come fails the row in a second
+  tuning.answerLookMs = 10;
+  tuning.registerWaitMs = 2;
+  tuning.idleSleepMs = 2;
+  tuning.inboxTexts = 16;
+  tuning.relayHighWaterBytes = 64 * 1024;  // a client must take 32 KB a second
+  // Fills every inbox and passes a receiver's high water mark behind it.
+  const int textsEach = tuning.inboxTexts + tuning.relayHighWaterBytes / 1000 + 50;
+  for (const bool onHost : {false, true}) {
+    for (const int behind : {1, 2, 8, 64}) {
+      for (const bool broadcast : {false, true}) {
+        for (const size_t size : {size_t(0), size_t(1), size_t(1000)}) {
+          SCOPED_TRACE(std::string(onHost ? "on the host, " : "on a client, ") +
+                       std::to_string(behind) + " behind, " +
+                       (broadcast ? "broadcasts" : "direct") + " of " + std::to_string(size) +
+                       " bytes");
+          FloodPlayersBehind(tuning, onHost, behind, broadcast, std::string(size, 'x'), textsEach);
+          sessions_.clear();
+          if (HasFailure()) return;
+        }
       }
-    });
-    // The count is answered once the host has relayed every text before it: then the inbox is
-    // full and the rest is ahead of whatever comes next. The host's own flood is held back once
-    // one of its sends waits.
-    std::atomic<bool> relayed{false};
-    std::atomic<Clock::rep> sendingSince{0};
-    std::thread flood([&, &sender = c.hostFloods ? host : *flooder] {
-      for (int i = 0; flooding && i < c.texts; ++i) {
-        sendingSince = Clock::now().time_since_epoch().count();
-        const uint16_t from = c.hostFloods ? hostIds[0] : flooderId;
-        if (!sender.SendMessage(from, slow, NumberedText(i))) break;
-        sendingSince = 0;
-      }
-      relayed = flooding && flooder->CountPlayers() != 0;
-    });
-    const auto heldBack = [&] {
-      const Clock::rep since = sendingSince;
-      return since != 0 && Clock::now().time_since_epoch().count() - since >
-                               Clock::duration(std::chrono::milliseconds(100)).count();
-    };
-    EXPECT_TRUE(Eventually([&] { return c.hostFloods ? heldBack() : bool(relayed); }, 20000));
-    const auto start = Clock::now();
-    std::thread ping([&, &pinger = c.onHost ? *client : host] {
-      EXPECT_TRUE(pinger.SendMessage(c.onHost ? clientId : hostIds[0], other, "ping"));
-      EXPECT_TRUE(Eventually([&] { return program.GetMessage(other) == "ping"; }));
-      EXPECT_LT(MillisecondsSince(start), 1000.0) << "the ping";
-    });
-    EXPECT_NE(program.CountPlayers(), 0);
-    EXPECT_LT(MillisecondsSince(start), 1000.0) << "the count";
-    const auto created = Clock::now();
-    EXPECT_NE(program.CreatePlayer("late"), 0);
-    EXPECT_LT(MillisecondsSince(created), 1000.0) << "the new player";
-    ping.join();
-    flooding = false;
-    flood.join();
-    EXPECT_EQ(program.DroppedTexts(), 0u);
-    reading = false;
-    slowReader.join();
-    host.End();
+    }
   }
 }
 
@@ -496,6 +533,35 @@ TEST_F(GroupBurstTest, SendersWaitWhileWhatTheyFedIsPastItsMark) {
   }
 }
 
+// The host's own texts held back by a client that takes nothing hold back none of its queries.
+TEST_F(GroupBurstTest, TheHostsQueriesAreAnsweredWhileItsTextsAreHeldBack) {
+  NetTuning tuning = ShortTuning();
+  tuning.holdLimitMs = tuning.sendDeadlineMs = 30000;  // the deaf peer is never dropped
+  NetSession& host = NewSession(tuning);
+  std::optional<RawPeer> deaf;
+  const auto [hostId, deafId] = HostBesideADeafPeer(host, deaf);
+  ASSERT_TRUE(hostId && deafId);
+  std::atomic<int> sent{0};
+  std::thread burst([&, hostId = hostId, deafId = deafId] {
+    while (host.SendMessage(hostId, deafId, NumberedText(sent))) ++sent;
+  });
+  // Held back once no text has gone for 200 ms.
+  int seen = -1;
+  auto changed = Clock::now();
+  EXPECT_TRUE(Eventually([&] {
+    if (sent != seen) {
+      seen = sent;
+      changed = Clock::now();
+    }
+    return seen > 0 && MillisecondsSince(changed) > 200.0;
+  }));
+  const auto asked = Clock::now();
+  EXPECT_EQ(host.CountPlayers(), 2);
+  EXPECT_LT(MillisecondsSince(asked), 1000.0);
+  host.End();
+  burst.join();
+}
+
 // Clients competing for one receiver past its mark are read one frame each in turn, so each gets
 // its part of what the receiver takes, not only the one that comes first in the host's table.
 TEST_F(GroupBurstTest, SendersCompetingForOneReceiverShareWhatItTakes) {
@@ -533,12 +599,10 @@ TEST_F(GroupBurstTest, AClientThatTakesNothingIsDroppedAfterTheSendDeadline) {
   tuning.relayHighWaterBytes = 1024 * 1024;
   tuning.holdLimitMs = 30000;
   NetSession& host = NewSession(tuning);
-  const std::vector<uint16_t> ids = HostWithPlayers(host, {"host"});
-  RawPeer deaf(port_, 4096);
-  ASSERT_TRUE(deaf.SendJoin("deaf"));
-  const uint16_t deafId = deaf.ReadJoinAnswer();
-  ASSERT_TRUE(ids.size() == 1 && deafId);
-  EXPECT_EQ(SendTexts(host, ids, {deafId}, 300).sent, 300);  // more than the system's buffers
+  std::optional<RawPeer> deaf;
+  const auto [hostId, deafId] = HostBesideADeafPeer(host, deaf);
+  ASSERT_TRUE(hostId && deafId);
+  EXPECT_EQ(SendTexts(host, {hostId}, {deafId}, 300).sent, 300);  // more than the system's buffers
   uint16_t left = 0;
   EXPECT_TRUE(Eventually([&] { return (left = host.GetLeftPlayer()) != 0; }));
   EXPECT_EQ(left, deafId);

@@ -269,8 +269,10 @@ TEST_F(HostilePeers, AClientSpeaksOnlyForThePlayersItJoined) {
   ASSERT_TRUE(forger.ReadFrame());
   ExpectMessagesFlow();  // the first text the client's player gets is the host's
   ExpectCountStillRight();
-  EXPECT_NE(TempDir::ReadBytes(ErrorLogPath()).find("player 101, which that connection did not"),
-            std::string::npos);
+  // One line for the forger, naming the first player it spoke for, however many frames it forged.
+  const std::string log = TempDir::ReadBytes(ErrorLogPath());
+  EXPECT_EQ(Occurrences(log, "which that connection did not"), 1u);
+  EXPECT_NE(log.find("player 101, which that connection did not"), std::string::npos);
 }
 
 TEST_F(HostilePeers, IdsOfDepartedPlayersComeBackAfterTheWholeRange) {
@@ -291,6 +293,10 @@ TEST_F(HostilePeers, IdsOfDepartedPlayersComeBackAfterTheWholeRange) {
   }
   EXPECT_TRUE(Eventually([&] { return client().CountPlayers() == expected_; }));
   EXPECT_NE(client().CreatePlayer("after the churn"), 0);
+  // The latest departures are kept, as many as there are ids.
+  size_t departures = 0;
+  while (host().GetLeftPlayer() != 0) ++departures;
+  EXPECT_EQ(departures, kNetLeftPlayerLimit);
 }
 
 // A raw host on 127.0.0.1 for the client side of the protocol.
@@ -383,23 +389,33 @@ TEST_F(FakeHost, AHostThatNeverAnswersFailsTheJoin) {
   EXPECT_FALSE(client.IsActive());
 }
 
+// A host that sends half a frame and closes or stalls, or that stops taking the client's frames
+// until one of them cannot go out whole, ends the group.
 TEST_F(FakeHost, AHostLostInMidFrameEndsTheGroup) {
   const struct {
     const char* name;
+    std::string bytes;  // what the host sends after the hello
     bool closeAfter;
-  } cases[] = {{"close", true}, {"stall", false}};
+  } cases[] = {{"close", Header(kNetText, 10, 101, 0) + "abc", true},
+               {"stall", Header(kNetText, 10, 101, 0) + "abc", false},
+               {"stop reading", "", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::atomic<bool> caseDone{false};
     script_ = std::thread([&] {
       std::optional<RawPeer> peer = Accept();
       if (!peer || !AnswerJoin(*peer, "")) return;
-      peer->Send(Header(kNetText, 10, 101, 0) + "abc");
+      peer->Send(c.bytes);
       if (c.closeAfter) peer->Close();
       while (!caseDone && !done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     NetSession& client = NewSession();
     ASSERT_TRUE(client.Join("127.0.0.1", fakePort_));
+    const std::string text(1000, 's');
+    if (c.bytes.empty()) {
+      while (client.SendMessage(101, 0, text)) {
+      }
+    }
     EXPECT_TRUE(Eventually([&] { return !client.IsActive(); }));
     caseDone = true;
     script_.join();
