@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,11 @@ KmoReadResult TextModelToMesh(const ParsedTextModel& parsed, MeshObject& mesh) {
       return result;
     }
   }
-  BuildColourTable(mesh);
+  try {
+    BuildColourTable(mesh);
+  } catch (const std::bad_alloc&) {
+    MeshObjectClear(mesh, true);
+    return KmoReadResult::MallocError;
+  }
   return KmoReadResult::Ok;
 }

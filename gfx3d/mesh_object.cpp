@@ -2,6 +2,7 @@
 #include "gfx3d/mesh_object.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -77,7 +78,8 @@ void BuildColourTable(MeshObject& mesh) {
   const auto indexOf = [&](uint32_t colour) {
     if (auto found = firstIndex.find(colour); found != firstIndex.end()) return found->second;
     const int32_t index = mesh.colourTable.count();
-    if (mesh.colourTable.Append(colour)) firstIndex.emplace(colour, index);
+    if (!mesh.colourTable.Append(colour)) throw std::bad_alloc();
+    firstIndex.emplace(colour, index);
     return index;
   };
   // A strip's records share its colour and strips are parted by break records, so the last two

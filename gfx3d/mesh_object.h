@@ -83,5 +83,6 @@ MeshObject& MeshObjectAssign(MeshObject& dest, const MeshObject& src);
 void MeshObjectClear(MeshObject& mesh, bool freeStorage);
 
 // Every distinct colour of all build streams, markers included, in order of first appearance;
-// each record's colourIndex is its colour's place in the table.
+// each record's colourIndex is its colour's place in the table. Throws std::bad_alloc when the
+// table cannot grow, as its lookup map does, so no record is left pointing past the table.
 void BuildColourTable(MeshObject& mesh);

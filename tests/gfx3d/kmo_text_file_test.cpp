@@ -139,6 +139,27 @@ TEST(TextModel, AFailedAllocationDropsBothIndicesOfACorner) {
   }
 }
 
+// However few allocations work, a model either comes whole, every record's colour in the table,
+// or not at all.
+TEST(TextModel, AModelThatCannotGetItsMemoryComesWholeOrNotAtAll) {
+  ParsedTextModel parsed;
+  ASSERT_TRUE(ParseKmoTextModel(parsed, Span(kRedTriangle)));
+  MeshObject mesh;
+  KmoReadResult result = KmoReadResult::MallocError;
+  for (int64_t allocations = 0; result != KmoReadResult::Ok; ++allocations) {
+    SCOPED_TRACE(allocations);
+    SetGrowArrayAllocationLimit(allocations);
+    result = TextModelToMesh(parsed, mesh);
+    SetGrowArrayAllocationLimit(-1);
+    if (result != KmoReadResult::Ok) {
+      EXPECT_EQ(mesh.frames.count(), 0);
+    }
+  }
+  for (const MeshVertex& record : mesh.frames[0].buildStream) {
+    EXPECT_LT(record.colourIndex, mesh.colourTable.count());
+  }
+}
+
 TEST(TextModelFile, LoadsThroughTheModelEntryPointAndRefusesBadIndices) {
   TempDir dir(true);
   MeshObject mesh;
