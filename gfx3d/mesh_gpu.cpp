@@ -27,7 +27,9 @@ int32_t CountTriangles(const GrowArray<MeshVertex>& stream) {
   int64_t triangles = 0;
   int32_t inRun = 0;
   RunKind run = RunKind::List;
-  const auto closeRun = [&] { triangles += run == RunKind::List ? inRun / 3 : std::max(inRun - 2, 0); };
+  const auto closeRun = [&] {
+    triangles += run == RunKind::List ? inRun / 3 : std::max(inRun - 2, 0);
+  };
   for (const MeshVertex& record : stream) {
     if (!IsBreak(record.colour)) {
       ++inRun;
@@ -42,10 +44,11 @@ int32_t CountTriangles(const GrowArray<MeshVertex>& stream) {
 }
 
 // Reads each record's own colour, which equals its colour-table entry whenever the table covers
-// the record.
-void TriangulateFrame(MeshFrame& frame) {
+// the record. False when the list could not be given its room, so triangles may be missing.
+bool TriangulateFrame(MeshFrame& frame) {
   frame.triangles.Clear(false);
-  frame.triangles.ReserveExact(3 * int64_t(CountTriangles(frame.buildStream)));
+  const bool reserved =
+      frame.triangles.ReserveExact(3 * int64_t(CountTriangles(frame.buildStream)));
   const MeshVertex* corner[3] = {};
   int32_t k = 0;
   RunKind run = RunKind::List;
@@ -71,6 +74,7 @@ void TriangulateFrame(MeshFrame& frame) {
       corner[parity == 1 ? 0 : 1] = corner[2];
     }
   }
+  return reserved;
 }
 
 void CopyWorkingList(MeshObjectX& part) {
@@ -134,23 +138,18 @@ uint8_t Shade(uint32_t colour, int shift, uint32_t s) {
 
 }  // namespace
 
-bool ReserveTriangleLists(MeshObject& part) {
-  for (MeshFrame& frame : part.frames) {
-    if (!frame.triangles.ReserveExact(3 * int64_t(CountTriangles(frame.buildStream)))) return false;
-  }
-  return true;
+bool MeshObjectX::MeshObjectPrepareBase() {
+  return TriangulateBuildStream(*this);
 }
 
-void MeshObjectX::MeshObjectPrepareBase() {
-  TriangulateBuildStream(*this);
-}
-
-void TriangulateBuildStream(MeshObjectX& part) {
-  if (part.frames.empty()) return;
-  for (MeshFrame& frame : part.frames) TriangulateFrame(frame);
+bool TriangulateBuildStream(MeshObjectX& part) {
+  if (part.frames.empty()) return true;
+  bool whole = true;
+  for (MeshFrame& frame : part.frames) whole = TriangulateFrame(frame) && whole;
   part.triangles.Clear(true);
   part.workingListIsFrame0 = 1;
   part.hasColours = UsesRealColour(part.colourTable) ? 1 : 0;
+  return whole;
 }
 
 int32_t WorkingRecordCount(const MeshObject& part) {

@@ -26,7 +26,7 @@ class MeshObjectX : public MeshObject {
   MeshObjectX& operator=(MeshObjectX&&) = default;
 
   // The triangulation of the build streams (TriangulateBuildStream).
-  void MeshObjectPrepareBase() override;
+  bool MeshObjectPrepareBase() override;
 
   uint32_t hasColours = 0;    // 1 when a real colour other than white is used
   uint32_t staticBuffer = 0;  // GL buffer with frame 0's triangle list; 0 = none yet
@@ -44,11 +44,9 @@ class MeshObjectX : public MeshObject {
 // fans; a record whose colour is a break code opens a run of that kind), the working triangle
 // list as a copy of frame 0's, and the has-colours flag. A part without frames is left alone.
 // The copy is made only when something first needs its records (WorkingList): a part that is
-// only ever drawn unchanged never holds it.
-void TriangulateBuildStream(MeshObjectX& part);
-// Room in every frame's triangle list for what triangulation will put there, so that it cannot
-// fail half-way; false when the memory cannot be had.
-bool ReserveTriangleLists(MeshObject& part);
+// only ever drawn unchanged never holds it. False when a frame's list could not get its memory
+// and may miss triangles.
+bool TriangulateBuildStream(MeshObjectX& part);
 
 // The working list's count, made or not: the records every draw of the part sends. 0 means
 // triangulation is still due.

@@ -202,12 +202,14 @@ uint32_t SmoothVertexKey(Vec3 position) {
   return uint32_t(uint64_t(int64_t(key)));
 }
 
-void PrepareMeshNormalsWith(MeshObject& mesh, bool computeNormals, bool smooth,
+bool PrepareMeshNormalsWith(MeshObject& mesh, bool computeNormals, bool smooth,
                             bool computeTangents, SharedKeySearch search) {
-  if (mesh.frames.empty() || mesh.frames[0].buildStream.empty() || mesh.streamsAreStubs) return;
+  if (mesh.frames.empty() || mesh.frames[0].buildStream.empty() || mesh.streamsAreStubs) {
+    return true;
+  }
   Request request{computeNormals && mesh.normalsDone != 1, smooth,
                   computeTangents && mesh.tangentsDone != 1};
-  if (!request.normals && !request.tangents) return;
+  if (!request.normals && !request.tangents) return true;
   mesh.normalsDone = 1;
   {  // the shared entries are given back before the triangle lists are made
     NormalAccumulator accumulator(request, search);
@@ -216,9 +218,9 @@ void PrepareMeshNormalsWith(MeshObject& mesh, bool computeNormals, bool smooth,
       if (request.tangents) mesh.tangentsDone = 1;
     }
   }
-  mesh.MeshObjectPrepareBase();
+  return mesh.MeshObjectPrepareBase();
 }
 
-void PrepareMeshNormals(MeshObject& mesh, bool computeNormals, bool smooth, bool computeTangents) {
-  PrepareMeshNormalsWith(mesh, computeNormals, smooth, computeTangents, SharedKeySearch::Hash);
+bool PrepareMeshNormals(MeshObject& mesh, bool computeNormals, bool smooth, bool computeTangents) {
+  return PrepareMeshNormalsWith(mesh, computeNormals, smooth, computeTangents, SharedKeySearch::Hash);
 }

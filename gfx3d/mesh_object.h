@@ -58,7 +58,8 @@ class MeshObject {
   MeshObject& operator=(MeshObject&&) = default;
 
   // Run last by PrepareMeshNormals; a part with GPU buffers triangulates its build streams here.
-  virtual void MeshObjectPrepareBase() {}
+  // False when what it makes could not get its memory.
+  virtual bool MeshObjectPrepareBase() { return true; }
 
   GrowArray<MeshFrame> frames;
   GrowArray<MeshVertex> triangles;  // the working triangle list sent to the graphics card

@@ -105,14 +105,14 @@ bool FinishPart(Rainbows3D& scene, ObjectSlot& slot, MeshObjectX& part) {
   // Nothing is added to a finished object, so its streams give their growth slack back.
   for (MeshFrame& frame : part.frames) frame.buildStream.ShrinkToFit();
   BuildColourTable(part);
+  // The normals triangulate what they prepare. Triangles left out for want of memory would draw
+  // a model that is not the one built.
+  bool whole = true;
   if (scene.normalMode == 1 || scene.normalMode == 2) {
-    PrepareMeshNormals(part, true, scene.normalMode == 2, false);
+    whole = PrepareMeshNormals(part, true, scene.normalMode == 2, false);
   }
-  if (WorkingRecordCount(part) == 0) {
-    // Triangles left out for want of memory would draw a model that is not the one built.
-    if (!ReserveTriangleLists(part)) throw std::bad_alloc();
-    TriangulateBuildStream(part);
-  }
+  if (whole && WorkingRecordCount(part) == 0) whole = TriangulateBuildStream(part);
+  if (!whole) throw std::bad_alloc();
   ComputeFrameBounds(part);
   return true;
 }

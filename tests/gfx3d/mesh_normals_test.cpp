@@ -12,7 +12,10 @@ namespace {
 
 struct CountingMesh : MeshObject {
   int prepared = 0;
-  void MeshObjectPrepareBase() override { ++prepared; }
+  bool MeshObjectPrepareBase() override {
+    ++prepared;
+    return true;
+  }
 };
 
 MeshVertex Vertex(Vec3 position, float u = 0, float v = 0) {

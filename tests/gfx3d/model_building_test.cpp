@@ -236,11 +236,29 @@ TEST_F(Building, BuildsThatCannotGrowFailWhole) {
     EXPECT_TRUE(Slot(4).parts.empty());
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.printed);
   }
-  ::testing::internal::CaptureStdout();
-  ObjectStart(*scene, 4, 1);
-  AddVertices(3);
-  EXPECT_TRUE(ObjectEnd(*scene));
-  ::testing::internal::GetCapturedStdout();
+  // However few allocations the end gets, with normals made or as given, a build ends whole,
+  // every frame's triangles made, or fails; and one with all it needs still ends afterwards.
+  for (int32_t normalMode : {0, 2}) {
+    scene->normalMode = normalMode;
+    bool ended = false;
+    for (int64_t allocations = 0; !ended; ++allocations) {
+      SCOPED_TRACE(testing::Message() << "normal mode " << normalMode << ", " << allocations);
+      ::testing::internal::CaptureStdout();
+      ObjectStart(*scene, 4, 1);
+      AddVertices(5);
+      ObjectSelectFrame(*scene, 1);
+      AddVertices(5);
+      ::testing::internal::GetCapturedStdout();
+      SetGrowArrayAllocationLimit(allocations);
+      ended = ObjectEnd(*scene);
+      SetGrowArrayAllocationLimit(-1);
+      if (!ended) {
+        EXPECT_TRUE(Slot(4).parts.empty());
+        continue;
+      }
+      for (const MeshFrame& frame : Part(4).frames) EXPECT_EQ(frame.triangles.count(), 9);
+    }
+  }
 }
 
 TEST_F(Building, StartingAgainEmptiesEveryPartOfTheSlot) {
