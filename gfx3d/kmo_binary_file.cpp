@@ -29,12 +29,13 @@ constexpr int64_t kVertexBytes = 14;
 constexpr int64_t kPackedVertexBytes = 5;
 constexpr int64_t kPackedFrameHeaderBytes = 24;
 
-// Nothing a binary file makes needs counting as it is made: its bytes bound it. A frame of n
-// records takes 4 + 14n bytes of a 2.0 file and 28 + 5n of a packed one, and becomes its frame
-// record, n records and, once triangulated, at most three triangle corners per record (a strip or
-// fan adds a triangle per record after its first two); a colour or a texture pair takes its own
-// size. So a 2.0 model takes at most 368 / 14 (26.3) bytes of memory per byte of its file and a
-// packed one 368 / 5 (73.6), within what any model load may take.
+// A binary file's bytes bound what it makes. A frame of n records takes 4 + 14n bytes of a 2.0
+// file and 28 + 5n of a packed one, and becomes its frame record, n records and, once
+// triangulated, at most three triangle corners per record (a strip or fan adds a triangle per
+// record after its first two); a colour or a texture pair takes its own size. So a 2.0 model
+// takes at most 368 / 14 (26.3) bytes of memory per byte of its file and a packed one 368 / 5
+// (73.6), within what any model load may take. The decoder still counts the same as it goes, for
+// a caller that allows less (the models of a scene share what its files allow).
 constexpr int64_t kMostRecordCost = FrameLoadCost(1, 3) - FrameLoadCost(0, 0);
 static_assert(kMostRecordCost <= kModelLoadBytesPerFileByte * kPackedVertexBytes);
 static_assert(FrameLoadCost(0, 0) <= kModelLoadBytesPerFileByte * 4);
@@ -247,8 +248,10 @@ struct TexCoord {
 
 class KmoDecoder {
  public:
-  // The reader stands after the magic, which the caller has checked.
-  KmoDecoder(ByteReader in, MeshObject& mesh) : in_(std::move(in)), mesh_(mesh) {}
+  // The reader stands after the magic, which the caller has checked. A file that would build
+  // more than `most` bytes is a read error.
+  KmoDecoder(ByteReader in, MeshObject& mesh, int64_t most = INT64_MAX)
+      : in_(std::move(in)), mesh_(mesh), left_(most) {}
 
   KmoReadResult Decode(double& version) {
     const KmoReadResult result = DecodeFields(version);
@@ -269,7 +272,9 @@ class KmoDecoder {
     const bool packed = header_.version < kKmoVersion;
     KmoReadResult result = ReadTables();
     if (result != KmoReadResult::Ok) return result;
-    if (!in_.Holds(header_.frames, 4)) return KmoReadResult::ReadError;
+    if (!in_.Holds(header_.frames, 4) || !Spend(header_.frames, sizeof(MeshFrame))) {
+      return KmoReadResult::ReadError;
+    }
     if (!mesh_.frames.ReserveExact(header_.frames)) return KmoReadResult::MallocError;
     for (int32_t f = 0; f < header_.frames; ++f) {
       result = packed ? ReadPackedFrame() : ReadFrame();
@@ -280,14 +285,18 @@ class KmoDecoder {
   }
 
   KmoReadResult ReadTables() {
-    if (!in_.Holds(header_.colours, 4)) return KmoReadResult::ReadError;
+    if (!in_.Holds(header_.colours, 4) || !Spend(header_.colours, sizeof(uint32_t))) {
+      return KmoReadResult::ReadError;
+    }
     if (!mesh_.colourTable.ReserveExact(header_.colours)) return KmoReadResult::MallocError;
     for (int32_t i = 0; i < header_.colours; ++i) {
       uint32_t colour = 0;
       in_.U32(colour);
       mesh_.colourTable.Append(colour);
     }
-    if (!in_.Holds(header_.texCoords, 8)) return KmoReadResult::ReadError;
+    if (!in_.Holds(header_.texCoords, 8) || !Spend(header_.texCoords, sizeof(TexCoord))) {
+      return KmoReadResult::ReadError;
+    }
     if (!texCoords_.ReserveExact(header_.texCoords)) return KmoReadResult::MallocError;
     for (int32_t i = 0; i < header_.texCoords; ++i) {
       TexCoord pair{0, 0};
@@ -298,8 +307,16 @@ class KmoDecoder {
     return KmoReadResult::Ok;
   }
 
-  // A new frame at the end of the mesh with room for n records.
+  // What `count` items of `bytes` each take of what the load may build; false past it.
+  bool Spend(int64_t count, size_t bytes) {
+    left_ -= count * int64_t(bytes);
+    return left_ >= 0;
+  }
+
+  // A new frame at the end of the mesh with room for n records, and for the three triangle
+  // corners each of them makes at most.
   MeshFrame* AddFrame(int32_t n) {
+    if (!Spend(int64_t(n) * 4, sizeof(MeshVertex))) return nullptr;
     if (!mesh_.frames.Append(MeshFrame{})) return nullptr;
     MeshFrame& frame = mesh_.frames.back();
     return frame.buildStream.ReserveExact(n) ? &frame : nullptr;
@@ -322,7 +339,7 @@ class KmoDecoder {
     int32_t n;
     if (!in_.I32(n) || !in_.Holds(n, kVertexBytes)) return KmoReadResult::ReadError;
     MeshFrame* frame = AddFrame(n);
-    if (!frame) return KmoReadResult::MallocError;
+    if (!frame) return left_ < 0 ? KmoReadResult::ReadError : KmoReadResult::MallocError;
     for (int32_t i = 0; i < n; ++i) {
       const uint8_t* record = in_.Take(kVertexBytes);
       MeshVertex vertex;
@@ -345,7 +362,7 @@ class KmoDecoder {
     for (float& b : scale) in_.F32(b);
     if (!in_.Holds(n, kPackedVertexBytes)) return KmoReadResult::ReadError;
     MeshFrame* frame = AddFrame(n);
-    if (!frame) return KmoReadResult::MallocError;
+    if (!frame) return left_ < 0 ? KmoReadResult::ReadError : KmoReadResult::MallocError;
     for (int32_t i = 0; i < n; ++i) {
       const uint8_t* record = in_.Take(kPackedVertexBytes);
       MeshVertex vertex;
@@ -364,6 +381,7 @@ class KmoDecoder {
 
   ByteReader in_;
   MeshObject& mesh_;
+  int64_t left_;
   KmoHeader header_;
   GrowArray<TexCoord> texCoords_;
 };
@@ -374,26 +392,26 @@ bool HasBinaryMagic(std::span<const uint8_t> bytes) {
   return bytes.size() >= 4 && LoadLe32(bytes.data()) == uint32_t(kKmoMagic);
 }
 
-KmoReadResult ReadTextModelInto(std::span<const uint8_t> bytes, MeshObject& mesh) {
+KmoReadResult ReadTextModelInto(std::span<const uint8_t> bytes, MeshObject& mesh, int64_t most) {
   ParsedTextModel parsed;
-  if (!ParseKmoTextModel(parsed, bytes)) return KmoReadResult::ReadError;
+  if (!ParseKmoTextModel(parsed, bytes, most)) return KmoReadResult::ReadError;
   return TextModelToMesh(parsed, mesh);
 }
 
-KmoReadResult DecodeModelBytes(std::span<const uint8_t> bytes, MeshObject& mesh,
-                               double& version) {
-  return HasBinaryMagic(bytes) ? DecodeKmoModel(bytes, mesh, version)
-                               : ReadTextModelInto(bytes, mesh);
+KmoReadResult DecodeModelBytes(std::span<const uint8_t> bytes, MeshObject& mesh, double& version,
+                               int64_t most) {
+  if (!HasBinaryMagic(bytes)) return ReadTextModelInto(bytes, mesh, most);
+  return KmoDecoder(ByteReader(bytes.subspan(4)), mesh, most).Decode(version);
 }
 
 // A binary model is read as far as its counts lead, a piece at a time; a text model whole, once
 // its first bytes say it is one.
-KmoReadResult ReadModelFile(FileStream& stream, MeshObject& mesh, double& version) {
+KmoReadResult ReadModelFile(FileStream& stream, MeshObject& mesh, double& version, int64_t most) {
   uint8_t magic[4];
   if (stream.size >= 4 && FileStreamReadExact(stream, magic, 4) && HasBinaryMagic(magic))
-    return KmoDecoder(ByteReader(stream), mesh).Decode(version);
+    return KmoDecoder(ByteReader(stream), mesh, most).Decode(version);
   ParsedTextModel parsed;
-  if (!ParseKmoTextStream(parsed, stream)) return KmoReadResult::ReadError;
+  if (!ParseKmoTextStream(parsed, stream, most)) return KmoReadResult::ReadError;
   return TextModelToMesh(parsed, mesh);
 }
 
@@ -490,14 +508,15 @@ KmoReadResult DecodeKmoModel(std::span<const uint8_t> bytes, MeshObject& mesh, d
   return result;
 }
 
-int LoadKmoModel(MeshObject& mesh, const char* name) {
+int LoadKmoModel(MeshObject& mesh, const char* name, int64_t most) {
   MeshObjectClear(mesh, true);
   if (!name || !*name) return 0;
   FileStream stream;
   if (!FileStreamOpen(stream, name)) return 0;
   double version = 0;
-  const KmoReadResult result = stream.memory ? DecodeModelBytes(*stream.memory, mesh, version)
-                                             : ReadModelFile(stream, mesh, version);
+  const KmoReadResult result = stream.memory
+                                   ? DecodeModelBytes(*stream.memory, mesh, version, most)
+                                   : ReadModelFile(stream, mesh, version, most);
   if (result == KmoReadResult::Ok) return 1;
   MeshObjectClear(mesh, true);
   ReportRefusedFile(result, version, name);

@@ -21,8 +21,11 @@ inline constexpr double kKmoOldestVersion = 1.02;
 // differ from frame 0's), or a file a channel holds open for writing.
 int SaveKmoModel(const MeshObject& mesh, const char* name);
 
-// 1 when the mesh was read; 0 leaves it empty. A refused file is reported to the debug log.
-int LoadKmoModel(MeshObject& mesh, const char* name);
+// 1 when the mesh was read; 0 leaves it empty. A refused file is reported to the debug log. A
+// file whose load would build more than `most` bytes (gfx3d/model_load_budget.h: its frames,
+// records, the triangle lists they make and its colours) is refused as a bad one is; its own
+// size bounds a load in any case.
+int LoadKmoModel(MeshObject& mesh, const char* name, int64_t most = INT64_MAX);
 
 // The table entry stored for a normal.
 uint8_t KmoNormalIndex(Vec3 normal);

@@ -140,12 +140,13 @@ int64_t ParsedBytes(const ParsedTextModel& parsed) {
 
 // Faces are repeated in every frame, so a few bytes of faces and many small frames would make
 // gigabytes. Everything the load makes counts, before the mesh is made: the file's bytes, the
-// parsed lists, every frame's records and triangles, and the colour table.
-bool WithinLoadBudget(const ParsedTextModel& parsed, int64_t fileBytes) {
+// parsed lists, every frame's records and triangles, and the colour table; within what the file
+// allows and `most`.
+bool WithinLoadBudget(const ParsedTextModel& parsed, int64_t fileBytes, int64_t most) {
   const int64_t frames = parsed.frames.count();
   const FrameShape shape = ShapeOfFrames(parsed);
-  const int64_t left = ModelLoadLimit(fileBytes) - fileBytes - ParsedBytes(parsed) -
-                       (parsed.faces.count() + 1) * kColourEntryBytes;
+  const int64_t left = std::min(ModelLoadLimit(fileBytes), most) - fileBytes -
+                       ParsedBytes(parsed) - (parsed.faces.count() + 1) * kColourEntryBytes;
   return left >= 0 &&
          (frames == 0 || FrameLoadCost(shape.records, shape.triangleCorners) <= left / frames);
 }
@@ -257,7 +258,7 @@ bool OpensTextModel(std::span<const uint8_t> start, int64_t fileBytes) {
 
 }  // namespace
 
-bool ParseKmoTextModel(ParsedTextModel& parsed, std::span<const uint8_t> bytes) {
+bool ParseKmoTextModel(ParsedTextModel& parsed, std::span<const uint8_t> bytes, int64_t most) {
   ClearParsedModel(parsed);
   if (!OpensTextModel(bytes, int64_t(bytes.size()))) return false;
   TextModelTokens tokens(bytes);
@@ -267,14 +268,14 @@ bool ParseKmoTextModel(ParsedTextModel& parsed, std::span<const uint8_t> bytes) 
   ReadTexCoords(tokens, parsed);
   ReadFaces(tokens, parsed);
   ReadFrames(tokens, parsed, version >= kKmoTextVersion);
-  if (!WithinLoadBudget(parsed, int64_t(bytes.size()))) {
+  if (!WithinLoadBudget(parsed, int64_t(bytes.size()), most)) {
     ClearParsedModel(parsed);
     return false;
   }
   return true;
 }
 
-bool ParseKmoTextStream(ParsedTextModel& parsed, FileStream& stream) {
+bool ParseKmoTextStream(ParsedTextModel& parsed, FileStream& stream, int64_t most) {
   std::vector<uint8_t> prefix(size_t(std::min<int64_t>(stream.size, kTextModelPrefixBytes)));
   std::string bytes;
   if (!FileStreamSeek(stream, 0) ||
@@ -283,7 +284,8 @@ bool ParseKmoTextStream(ParsedTextModel& parsed, FileStream& stream) {
       !FileStreamReadWhole(stream, bytes)) {
     return false;
   }
-  return ParseKmoTextModel(parsed, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  return ParseKmoTextModel(parsed, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                           most);
 }
 
 int LoadKmoTextModel(ParsedTextModel& parsed, const char* name) {

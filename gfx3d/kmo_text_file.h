@@ -75,12 +75,14 @@ float ReadNumberToken(TextModelTokens& tokens);
 // and still succeed.
 int LoadKmoTextModel(ParsedTextModel& parsed, const char* name);
 
-// The same over bytes already in memory; true on success.
-bool ParseKmoTextModel(ParsedTextModel& parsed, std::span<const uint8_t> bytes);
+// The same over bytes already in memory; true on success. Also false for a model whose load
+// would make more than `most` bytes.
+bool ParseKmoTextModel(ParsedTextModel& parsed, std::span<const uint8_t> bytes,
+                       int64_t most = INT64_MAX);
 
 // The same over an open stream, which is read whole only once its first bytes show a text
 // model; also false when its bytes cannot all be read or held.
-bool ParseKmoTextStream(ParsedTextModel& parsed, FileStream& stream);
+bool ParseKmoTextStream(ParsedTextModel& parsed, FileStream& stream, int64_t most = INT64_MAX);
 
 // Builds the mesh, one fan per face in every frame. ReadError when a corner names a vertex the
 // frame lacks or a texture coordinate the model lacks; the mesh is then left empty.

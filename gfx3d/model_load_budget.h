@@ -18,3 +18,12 @@ inline constexpr int64_t ModelLoadLimit(int64_t fileBytes) {
 inline constexpr int64_t FrameLoadCost(int64_t records, int64_t triangleCorners) {
   return int64_t(sizeof(MeshFrame)) + (records + triangleCorners) * int64_t(sizeof(MeshVertex));
 }
+
+// What a loaded model holds: its frames with their records and triangle lists, and its colours.
+inline int64_t LoadedModelBytes(const MeshObject& mesh) {
+  int64_t bytes = int64_t(mesh.colourTable.capacity()) * int64_t(sizeof(uint32_t));
+  for (const MeshFrame& frame : mesh.frames) {
+    bytes += FrameLoadCost(frame.buildStream.capacity(), frame.triangles.capacity());
+  }
+  return bytes;
+}

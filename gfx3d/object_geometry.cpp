@@ -64,5 +64,9 @@ int SaveObjectFile(Rainbows3D& scene, const char* name, int32_t object) {
   // LoadObject takes a model only when frame 0 has records.
   const MeshObjectX& part = slot->parts[0];
   if (part.frames.empty() || part.frames[0].buildStream.empty()) return 0;
+  // The file holds one part: the others would not load back.
+  for (int32_t i = 1; i < slot->parts.count(); ++i) {
+    if (!slot->parts[i].frames.empty()) return 0;
+  }
   return SaveKmoModel(part, name);
 }

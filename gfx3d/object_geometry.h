@@ -1,5 +1,5 @@
 // Whole-object geometry changes and saving: scaling a part's frames, the frames' bounding
-// spheres, and writing an object's first part as a binary model file.
+// spheres, and writing an object's one part as a binary model file.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,6 @@ void ScaleObject(MeshObjectX& part, Vec3 scale);
 // Centre = mean triangle-list position ((0, 0, 0) with none), radius = the farthest one's distance.
 void ComputeFrameBounds(MeshObject& part);
 // 1 when the whole file was written; 0 for an object number out of range, a slot not in use or
-// without parts, a first part whose frame 0 is empty, and for a save SaveKmoModel refuses or
-// fails.
+// without parts, a first part whose frame 0 is empty, a later part with frames (a scene's: the
+// file holds one part), and for a save SaveKmoModel refuses or fails.
 int SaveObjectFile(Rainbows3D& scene, const char* name, int32_t object);

@@ -2,7 +2,10 @@
 #include "gfx3d/scene_file_loading.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "core/str_value.h"
 #include "core/text_to_number.h"
@@ -10,8 +13,11 @@
 #include "gfx2d/sprite_store.h"
 #include "gfx2d/texture_upload.h"
 #include "gfx3d/kmo_binary_file.h"
+#include "gfx3d/model_load_budget.h"
 #include "gfx3d/object_geometry.h"
 #include "gfx3d/scene.h"
+#include "platform/file_system.h"
+#include "system/file_stream.h"
 #include "system/ini_file.h"
 #include "system/pack_archive.h"
 
@@ -59,6 +65,37 @@ int32_t PartTexture(const IniObject& ini, int32_t number, const char* unitKey,
   return index >= 0 && index < textureCount ? index : -1;
 }
 
+// What the listed models may build together: what one model file of the bytes of every file
+// listed may build, each file counted once however often and under whatever name it is listed,
+// so that listing a model many times does not multiply what it costs. Half the floor is left for
+// reading (a piece of a file at a time); the scene file's own bytes pay for its lists and parts.
+class ModelsBudget {
+ public:
+  // Counts a listed file's bytes the first time it is met: a disk file by its identity, packed
+  // media (a new block each time it is listed) by its bytes.
+  void Count(const std::string& file) {
+    FileStream stream;
+    platform::FileIdentity identity;
+    if (!FileStreamOpen(stream, file.c_str())) return;
+    std::string key;
+    if (stream.memory) {
+      const std::string_view bytes(reinterpret_cast<const char*>(stream.memory->data()),
+                                   stream.memory->size());
+      key = "bytes " + std::to_string(std::hash<std::string_view>{}(bytes));
+    } else if (platform::IdentityOfDescriptor(stream.descriptor, identity)) {
+      key = std::to_string(identity.device) + " " + std::to_string(identity.inode);
+    }
+    if (!key.empty() && counted_.insert(key).second) {
+      left += kModelLoadBytesPerFileByte * stream.size;
+    }
+  }
+
+  int64_t left = kModelLoadFloorBytes / 2;
+
+ private:
+  std::set<std::string> counted_;
+};
+
 template <class T>
 bool AppendNew(GrowArray<T>& list, int32_t n) {
   if (!list.Reserve(n)) return false;
@@ -85,14 +122,17 @@ void LoadParts(const IniObject& ini, const std::string& folder, ObjectSlot& slot
   const int32_t m = ListedCount(ini, kObjectsSection);
   if (!AppendNew(slot.parts, m)) return;
   const int32_t textureCount = slot.textures.count();
+  ModelsBudget budget;
   for (int32_t i = 0; i < m; ++i) {
     MeshObjectX& part = slot.parts[i];
     const std::string file = ListedFile(ini, kObjectsSection, i + 1, folder);
-    LoadKmoModel(part, file.c_str());
+    budget.Count(file);
+    LoadKmoModel(part, file.c_str(), budget.left);
     part.texture0 = PartTexture(ini, i + 1, "ta", textureCount);
     part.texture1 = PartTexture(ini, i + 1, "tb", textureCount);
     TriangulateBuildStream(part);
     ComputeFrameBounds(part);
+    budget.left -= LoadedModelBytes(part);
   }
 }
 

@@ -20,7 +20,8 @@
 struct ObjectSlot;
 
 // Fills an emptied slot: in use, several parts, one GL texture per listed texture (0 for one that
-// cannot be read) and one part per listed model (empty for one that cannot be read). A texture
+// cannot be read) and one part per listed model (empty for one that cannot be read, and for one
+// past what the listed files allow the models together: gfx3d/model_load_budget.h). A texture
 // number outside the list is stored as -1, no texture. A count below 0 is 0, and one above the
 // number of keys in its section is cut to that number. The name is a disk path or a memory name,
 // already resolved; BMP textures lose the transparent colour (-1 = none). Answers 1.

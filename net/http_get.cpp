@@ -14,6 +14,7 @@
 #include "net/socket_errors.h"
 #include "net/socket_layer.h"
 #include "platform/files.h"
+#include "system/file_channels.h"
 
 namespace {
 
@@ -189,6 +190,11 @@ bool BeginTarget(const char* fileName, platform::Replacement& target) {
   }
   if (*fileName == '\0') {
     errno = ENOENT;  // what opening it gives: no new file can ever take its place
+    return false;
+  }
+  // A file a channel writes to stays: the channel's later writes would go to a file that is gone.
+  if (FileHeldByWriteChannel(fileName)) {
+    errno = EBUSY;
     return false;
   }
   if (!platform::BeginReplacement(fileName, target)) return false;

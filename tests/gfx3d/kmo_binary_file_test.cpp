@@ -412,16 +412,28 @@ std::string TextFans(int32_t frames) {
   return text + std::string((64 << 10) - text.size(), ' ');
 }
 
+// A scene file listing the file "listed" `times` times, under two spellings of its name.
+std::string SceneListing(int32_t times) {
+  std::string text = ";KMW\n[objects]\ncount=" + std::to_string(times) + "\n";
+  for (int32_t i = 1; i <= times; ++i) {
+    text += std::to_string(i) + (i % 2 ? "=listed\n" : "=./listed\n");
+  }
+  return text;
+}
+
 // Everything LoadObject makes, triangle lists included, stays within what the README gives for
-// each form of file beyond a floor of 1 MiB; a text model that would make more is refused.
+// each form of file beyond a floor of 1 MiB, a scene's files counted once however often listed;
+// a text model that would make more is refused.
 TEST_F(KmoFiles, AModelCostsNoMoreThanABoundPerByteOfItsFile) {
   struct Case {
     const char* what;
     std::string bytes;
     uint32_t loaded;
     int64_t perByte;
+    std::string listed = {};  // the model a scene lists
   };
   const Case cases[] = {
+      {"a model listed 15 times", SceneListing(15), 1, 128, Text(FramesFile(1, 20000, false))},
       {"2.0 strip", Text(FramesFile(1, 20000, false)), 1, 27},
       {"packed strip", Text(FramesFile(1, 20000, true)), 1, 74},
       {"100,000 frames of a marker", Text(FramesFile(100000, 1, false)), 1, 27},
@@ -432,10 +444,12 @@ TEST_F(KmoFiles, AModelCostsNoMoreThanABoundPerByteOfItsFile) {
   for (const Case& c : cases) {
     const std::string name = dir.Child("model");
     TempDir::WriteBytes(name, c.bytes);
+    TempDir::WriteBytes(dir.Child("listed"), c.listed);
     uint32_t loaded = 2;
     const int64_t peak = PeakMemoryGrowth([&] { loaded = LoadObjectFile(scene, name.c_str(), 1); });
     EXPECT_EQ(loaded, c.loaded) << c.what;
-    EXPECT_LT(peak, (1 << 20) + c.perByte * int64_t(c.bytes.size())) << c.what;
+    const int64_t fileBytes = int64_t(c.bytes.size() + c.listed.size());
+    EXPECT_LT(peak, (1 << 20) + c.perByte * fileBytes) << c.what;
     EmptyObjectSlot(scene.objects[1], true);
   }
 }

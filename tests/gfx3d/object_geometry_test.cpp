@@ -36,7 +36,7 @@ TEST(ScaleObject, DoublesTheRadiusAndScalesDirectionsByTheirRule) {
   EXPECT_NEAR(built.normal.z, 1 / std::sqrt(3.0f), 1e-6);  // the factor's direction
 }
 
-TEST(SaveObjectFile, WritesTheFirstPartAndReportsFailures) {
+TEST(SaveObjectFile, WritesTheOnePartAndReportsFailures) {
   TempDir folder;
   Rainbows3D scene(nullptr);
   const std::string good = (folder.path / "saved.kmo").string();
@@ -52,6 +52,9 @@ TEST(SaveObjectFile, WritesTheFirstPartAndReportsFailures) {
   EXPECT_EQ(loaded.frames.count(), 1);
   const std::string unwritable = (folder.path / "missing" / "saved.kmo").string();
   EXPECT_EQ(SaveObjectFile(scene, unwritable.c_str(), 6), 0);
+  // The file holds one part: an object of more would load back without the others.
+  AddPart(scene.objects[6], {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}});
+  EXPECT_EQ(SaveObjectFile(scene, good.c_str(), 6), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "system/file_channels.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -254,16 +255,21 @@ TEST_F(HttpGetTest, FailuresGiveZeroAndFetchNothing) {
   EXPECT_EQ(HttpGet("no.such.host", "/", server_.Port(), nullptr, nullptr, 0, 2000), 0);
   EXPECT_EQ(SockGetLastError(), kSockErrHostNotFound);
 
-  const std::string busy = dir_.Child("busy");
+  const std::string busy = dir_.Child("busy"), held = dir_.Child("held"), link = held + "-link";
   std::filesystem::create_directories(busy + "/inside");
+  std::filesystem::create_symlink(held, link);
+  // A file a channel writes to, by its name and through a link.
+  ASSERT_TRUE(ChannelOpen(ChannelAt(0), held.c_str(), ChannelMode::Append));
   for (const std::string& target : {std::string("mem://00000010.00000001"), std::string(),
-                                    dir_.Child(std::string(1024, 'n')), busy}) {
+                                    dir_.Child(std::string(1024, 'n')), busy, held, link}) {
     SCOPED_TRACE(target);
     SockSetLastError(0);
     EXPECT_EQ(GetFile(target), 0);
     EXPECT_NE(SockGetLastError(), 0) << "every failure tells why";
   }
   EXPECT_EQ(server_.Accepted(), 0);
+  ASSERT_TRUE(ChannelWrite(ChannelAt(0), "written", 7) && ChannelClose(ChannelAt(0)));
+  EXPECT_EQ(TempDir::ReadBytes(held), "written");
   const std::string emptyFolder = dir_.Child("folder");
   std::filesystem::create_directory(emptyFolder);
   EXPECT_EQ(GetFile(emptyFolder), 1);
