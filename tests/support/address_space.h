@@ -8,17 +8,19 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
-// What the process maps plus 64 MiB.
-inline rlim_t CappedAddressSpace() {
+// What the process maps plus 64 MiB, or the headroom given.
+inline rlim_t CappedAddressSpace(rlim_t headroom = 64 << 20) {
   std::ifstream status("/proc/self/status");
   std::string field;
   uint64_t kb = 0;
   while (status >> field && field != "VmSize:") {}
   status >> kb;
-  return kb * 1024 + (64 << 20);
+  return kb * 1024 + headroom;
 }
 
 // The address space capped 64 MiB above what the process maps.
@@ -31,12 +33,29 @@ inline void CapAddressSpace() {
 // The same cap for the scope's lifetime.
 struct AddressSpaceCap {
   rlimit saved{};
-  AddressSpaceCap() {
+  explicit AddressSpaceCap(rlim_t headroom = 64 << 20) {
     getrlimit(RLIMIT_AS, &saved);
-    const rlimit cap{CappedAddressSpace(), saved.rlim_max};
+    const rlimit cap{CappedAddressSpace(headroom), saved.rlim_max};
     setrlimit(RLIMIT_AS, &cap);
   }
   ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved); }
+};
+
+// Every block of `bytes` the allocator can still give, held while it lives: under a cap, the
+// next allocation of that size fails even where freed memory would have served it.
+struct HeldBlocks {
+  std::vector<void*> blocks;
+  explicit HeldBlocks(size_t bytes) {
+    blocks.reserve(4096);
+    while (blocks.size() < blocks.capacity()) {
+      void* block = std::malloc(bytes);
+      if (!block) break;
+      blocks.push_back(block);
+    }
+  }
+  ~HeldBlocks() {
+    for (void* block : blocks) std::free(block);
+  }
 };
 
 #if defined(__SANITIZE_ADDRESS__)
