@@ -230,11 +230,11 @@ TEST_F(FaceGeneration, EmptyBoxShowsEveryPassAndWritesNoModelFile) {
 }
 
 // A box whose model would not fit in what the process may use is refused before its first face,
-// and a build, OBJ lists or a file's buffer that run out of memory all the same end the run:
-// status 1, what ran out on standard error, on the screen and in the debug log, and no model
-// file. The limit is the address space capped 64 MiB above what the process maps (for the
-// buffer, at what it maps, freed blocks held): a checkerboard of 40^3 shows all six faces of its
-// 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
+// and a build, OBJ lists, a file's buffer or the voxel box that run out of memory all the same
+// end the run: status 1, what ran out on standard error, on the screen and in the debug log, and
+// no model file. The limit is the address space capped 64 MiB above what the process maps (for
+// the buffer, at what it maps, freed blocks held): a checkerboard of 40^3 shows all six faces of
+// its 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
 TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   struct Case {
     bool checkerboard, capped;
@@ -269,6 +269,13 @@ TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
          WriteVoxFile();
        },
        "Out of memory while writing out.vox"},
+      {false, true,
+       [] {
+         ReleaseVoxels();
+         AddressSpaceCap cap;
+         MakeToolArrays();
+       },
+       "Out of memory while making the voxel box"},
   };
   PaletteAddColor(kRed);
   Box(40, 40);
