@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-// What the process maps plus 64 MiB, or the headroom given.
-inline rlim_t CappedAddressSpace(rlim_t headroom = 64 << 20) {
+// What the process maps plus 64 MiB, or the headroom given; with RLIMIT_DATA, its data.
+inline rlim_t CappedAddressSpace(rlim_t headroom = 64 << 20, int resource = RLIMIT_AS) {
   std::ifstream status("/proc/self/status");
   std::string field;
   uint64_t kb = 0;
-  while (status >> field && field != "VmSize:") {}
+  while (status >> field && field != (resource == RLIMIT_DATA ? "VmData:" : "VmSize:")) {}
   status >> kb;
   return kb * 1024 + headroom;
 }
@@ -32,13 +32,15 @@ inline void CapAddressSpace() {
 
 // The same cap for the scope's lifetime.
 struct AddressSpaceCap {
+  int resource;
   rlimit saved{};
-  explicit AddressSpaceCap(rlim_t headroom = 64 << 20) {
-    getrlimit(RLIMIT_AS, &saved);
-    const rlimit cap{CappedAddressSpace(headroom), saved.rlim_max};
-    setrlimit(RLIMIT_AS, &cap);
+  explicit AddressSpaceCap(rlim_t headroom = 64 << 20, int limited = RLIMIT_AS)
+      : resource(limited) {
+    getrlimit(resource, &saved);
+    const rlimit cap{CappedAddressSpace(headroom, resource), saved.rlim_max};
+    setrlimit(resource, &cap);
   }
-  ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved); }
+  ~AddressSpaceCap() { setrlimit(resource, &saved); }
 };
 
 // Every block of `bytes` the allocator can still give, held while it lives: under a cap, the
