@@ -445,6 +445,12 @@ int64_t RegularFileSize(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? int64_t(info.st_size) : -1;
 }
 
+int64_t ReadOffset(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return -1;
+  return ::lseek(fd, 0, SEEK_CUR);
+}
+
 void CloseDescriptor(int fd) {
   if (fd >= 0) ::close(fd);
 }

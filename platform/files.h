@@ -69,6 +69,8 @@ int64_t DescriptorSize(int fd);
 // The same for a regular file only: -1 for a pipe, a device or a socket, whose size says nothing
 // of what a read can get.
 int64_t RegularFileSize(int fd);
+// Where the descriptor's next read starts; -1 when it was opened for writing only, or on an error.
+int64_t ReadOffset(int fd);
 
 // Closes the descriptor; -1 is ignored.
 void CloseDescriptor(int fd);

@@ -1,5 +1,5 @@
-// The address-space limit, the process's mapped size and the system's available memory, read
-// from getrlimit, /proc/self/statm and /proc/meminfo.
+// The address-space and data limits, the process's mapped size and data, and the system's
+// available memory, read from getrlimit, /proc/self/statm, /proc/self/status and /proc/meminfo.
 #include "platform/process_memory.h"
 
 #include <sys/resource.h>
@@ -23,12 +23,26 @@ int64_t MappedBytes() {
   return pages < 0 ? -1 : int64_t(pages) * int64_t(sysconf(_SC_PAGESIZE));
 }
 
-int64_t AddressSpaceLeft() {
+// The data the process holds (private writable mappings and the heap), which RLIMIT_DATA limits.
+int64_t DataBytes() {
+  long long kilobytes = -1;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (kilobytes < 0 && std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "VmData: %lld kB", &kilobytes) != 1) kilobytes = -1;
+    }
+    std::fclose(status);
+  }
+  return kilobytes < 0 ? -1 : int64_t(kilobytes) * 1024;
+}
+
+// What the limit leaves above what the process uses of it.
+int64_t LimitLeft(int resource, int64_t (*used)()) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
-  const int64_t mapped = MappedBytes();
-  if (mapped < 0) return kUnknown;
-  return std::max<int64_t>(int64_t(limit.rlim_cur) - mapped, 0);
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
+  const int64_t bytes = used();
+  if (bytes < 0) return kUnknown;
+  return std::max<int64_t>(int64_t(limit.rlim_cur) - bytes, 0);
 }
 
 int64_t SystemMemoryAvailable() {
@@ -46,7 +60,8 @@ int64_t SystemMemoryAvailable() {
 }  // namespace
 
 int64_t MemoryLeftForProcess() {
-  return std::min(AddressSpaceLeft(), SystemMemoryAvailable());
+  return std::min({LimitLeft(RLIMIT_AS, MappedBytes), LimitLeft(RLIMIT_DATA, DataBytes),
+                   SystemMemoryAvailable()});
 }
 
 }  // namespace platform

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// The smaller of what the address-space limit leaves above what the process has mapped and the
-// memory the system has available; INT64_MAX when neither is known.
+// The smallest of what the address-space limit leaves above what the process has mapped, what
+// the data limit leaves above the data it holds and the memory the system has available;
+// INT64_MAX when none is known.
 int64_t MemoryLeftForProcess();
 
 }  // namespace platform

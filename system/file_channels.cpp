@@ -181,7 +181,13 @@ bool ChannelCanDeliver(FileChannel& channel, int64_t n) {
   if (record.memory) return record.position >= 0 && record.position <= record.size;
   if (record.descriptor < 0 || !ChannelFlush(channel)) return false;
   const int64_t size = platform::RegularFileSize(record.descriptor);
-  return size < 0 || (record.position >= 0 && size - record.position >= n);
+  if (size < 0) return true;
+  // A writing channel's record keeps the position it was last moved to, while its reads start
+  // where the read-ahead window or the descriptor stands; one that appends cannot read at all.
+  const int64_t at = channel.readAhead.active ? channel.readAhead.offset
+                     : channel.writable       ? platform::ReadOffset(record.descriptor)
+                                              : record.position;
+  return record.position >= 0 && at >= 0 && size - at >= n;
 }
 
 bool ChannelReadLine(FileChannel& channel, char* buffer) {

@@ -76,8 +76,8 @@ bool ChannelWrite(FileChannel& channel, const void* bytes, size_t count);
 bool ChannelRead(FileChannel& channel, void* buffer, int32_t n);
 // False when ChannelRead of n bytes is bound to fail: the channel is closed or stands outside
 // its memory block, its pending bytes cannot be written, or its disk file holds fewer than n
-// bytes from the position. Pipes and devices may always deliver; a memory block pads what it
-// lacks. For reads whose length comes from the file itself, before room is made for them.
+// bytes from where the read starts (a channel that appends reads nothing). Pipes and devices may
+// always deliver; a memory block pads what it lacks. For reads whose length comes from the file itself, before room is made for them.
 bool ChannelCanDeliver(FileChannel& channel, int64_t n);
 // A line of at most 1024 bytes into a buffer of 1025.
 inline constexpr int32_t kChannelLineBytes = 1024;

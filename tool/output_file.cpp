@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/files.h"
 #include "tool/run_end.h"
@@ -15,7 +16,11 @@ constexpr int32_t kUnwrittenFileError = 3;
 }  // namespace
 
 OutputFile::OutputFile(const Str& name) : name_(name.data ? name.data : "") {
-  bytes_.reserve(kSpillBytes + kSpillBytes / 4);
+  try {
+    bytes_.reserve(kSpillBytes + kSpillBytes / 4);
+  } catch (const std::bad_alloc&) {
+    EndOnExhaustedMemory(("writing " + name_).c_str());
+  }
   fd_ = platform::ReplaceForWrite(name_);
   if (fd_ < 0) EndOnUnwrittenFile(name_, errno);
 }

@@ -9,7 +9,8 @@
 
 class OutputFile {
  public:
-  // Replaces the file of that name; a file that cannot be made ends the run (EndOnUnwrittenFile).
+  // Replaces the file of that name; a file that cannot be made ends the run (EndOnUnwrittenFile),
+  // and so does a buffer that cannot be had ("Out of memory while writing <name>").
   explicit OutputFile(const Str& name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "core/number_text.h"
+#include "platform/process_memory.h"
+#include "tool/run_end.h"
 
 ToolState ToolGlobals;
 
@@ -36,6 +38,12 @@ void InitToolGlobals() {
 
 void MakeToolArrays() {
   ToolState& g = ToolGlobals;
+  // The box is one block, which the array would fail to get without a word.
+  constexpr int64_t kBoxBytes =
+      int64_t(kVoxelAxisCells) * kVoxelAxisCells * kVoxelAxisCells * int64_t(sizeof(double));
+  if (kBoxBytes + (int64_t(1) << 20) > platform::MemoryLeftForProcess()) {
+    EndOnExhaustedMemory("making the voxel box");
+  }
   ArrayDimNumber(g.Voxels, kVoxelAxisCells, kVoxelAxisCells, kVoxelAxisCells, 0);
   g.VoxelsMayHoldCells = false;
   g.NextObjVertex = 1;

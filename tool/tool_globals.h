@@ -45,7 +45,8 @@ struct ToolState {
 extern ToolState ToolGlobals;
 
 void InitToolGlobals();
-// The main program's own set-up: the zeroed voxel box and the five empty OBJ lists.
+// The main program's own set-up: the zeroed voxel box and the five empty OBJ lists. A box that
+// cannot be had ends the run ("Out of memory while making the voxel box").
 void MakeToolArrays();
 // The five OBJ lists empty, their storage given back.
 void EmptyObjLists();

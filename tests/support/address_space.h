@@ -8,17 +8,19 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
-// What the process maps plus 64 MiB.
-inline rlim_t CappedAddressSpace() {
+// What the process maps plus 64 MiB, or the headroom given; with RLIMIT_DATA, its data.
+inline rlim_t CappedAddressSpace(rlim_t headroom = 64 << 20, int resource = RLIMIT_AS) {
   std::ifstream status("/proc/self/status");
   std::string field;
   uint64_t kb = 0;
-  while (status >> field && field != "VmSize:") {}
+  while (status >> field && field != (resource == RLIMIT_DATA ? "VmData:" : "VmSize:")) {}
   status >> kb;
-  return kb * 1024 + (64 << 20);
+  return kb * 1024 + headroom;
 }
 
 // The address space capped 64 MiB above what the process maps.
@@ -30,13 +32,32 @@ inline void CapAddressSpace() {
 
 // The same cap for the scope's lifetime.
 struct AddressSpaceCap {
+  int resource;
   rlimit saved{};
-  AddressSpaceCap() {
-    getrlimit(RLIMIT_AS, &saved);
-    const rlimit cap{CappedAddressSpace(), saved.rlim_max};
-    setrlimit(RLIMIT_AS, &cap);
+  explicit AddressSpaceCap(rlim_t headroom = 64 << 20, int limited = RLIMIT_AS)
+      : resource(limited) {
+    getrlimit(resource, &saved);
+    const rlimit cap{CappedAddressSpace(headroom, resource), saved.rlim_max};
+    setrlimit(resource, &cap);
   }
-  ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved); }
+  ~AddressSpaceCap() { setrlimit(resource, &saved); }
+};
+
+// Every block of `bytes` the allocator can still give, held while it lives: under a cap, the
+// next allocation of that size fails even where freed memory would have served it.
+struct HeldBlocks {
+  std::vector<void*> blocks;
+  explicit HeldBlocks(size_t bytes) {
+    blocks.reserve(4096);
+    while (blocks.size() < blocks.capacity()) {
+      void* block = std::malloc(bytes);
+      if (!block) break;
+      blocks.push_back(block);
+    }
+  }
+  ~HeldBlocks() {
+    for (void* block : blocks) std::free(block);
+  }
 };
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -356,16 +356,23 @@ TEST_F(FileCommands, AReadStringPastTheFileFailsBeforeMakingRoomForIt) {
       CloseFile(1);
     }
   }
-  // A damaged file announcing nearly 2 GiB in its four bytes.
-  ASSERT_TRUE(OpenFile(1, StrValue(Disk("damaged", std::string("\0\0\0\x7F", 4)).c_str()), 1));
-  int32_t announced = 0;
-  ReadInt32(1, announced);
-  StrValue text;
-  Ended outcome;
-  const int64_t growth =
-      PeakMemoryGrowth([&] { outcome = Outcome([&] { ReadString(1, text.str(), announced); }); });
-  EXPECT_EQ(outcome, kFatal3);
-  EXPECT_LT(growth, 64 << 20);
+  // A damaged file announcing nearly 2 GiB in its four bytes; a channel appending to a file that
+  // large (sparse), which cannot read at all.
+  const std::string large = Disk("large", "");
+  fs::resize_file(large, uintmax_t(1) << 31);
+  for (const int32_t mode : {1, -1}) {
+    const std::string damaged = Disk("damaged", std::string("\0\0\0\x7F", 4));
+    ASSERT_TRUE(OpenFile(1, StrValue((mode > 0 ? damaged : large).c_str()), mode));
+    int32_t announced = 0x7F000000;
+    if (mode > 0) ReadInt32(1, announced);
+    StrValue text;
+    Ended outcome;
+    const int64_t growth =
+        PeakMemoryGrowth([&] { outcome = Outcome([&] { ReadString(1, text.str(), announced); }); });
+    EXPECT_EQ(outcome, kFatal3) << mode;
+    EXPECT_LT(growth, 64 << 20) << mode;
+    CloseFile(1);
+  }
 }
 
 TEST_F(FileCommands, MisuseEndsTheProgramWithItsCode) {

@@ -230,10 +230,11 @@ TEST_F(FaceGeneration, EmptyBoxShowsEveryPassAndWritesNoModelFile) {
 }
 
 // A box whose model would not fit in what the process may use is refused before its first face,
-// and a build or OBJ lists that run out of memory all the same end the run: status 1, what ran
-// out on standard error, on the screen and in the debug log, and no model file. The limit is the
-// address space capped 64 MiB above what the process maps: a checkerboard of 40^3 shows all six
-// faces of its 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
+// and a build, OBJ lists, a file's buffer or the voxel box that run out of memory all the same
+// end the run: status 1, what ran out on standard error, on the screen and in the debug log, and
+// no model file. The limit is the address space (or the data) capped 64 MiB above what the
+// process maps (for the buffer, at what it maps, freed blocks held): a checkerboard of 40^3 shows all six faces of
+// its 32,000 voxels (223 MB), a solid box of that size only 3,360 merged ones.
 TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   struct Case {
     bool checkerboard, capped;
@@ -246,6 +247,12 @@ TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
   };
   const Case cases[] = {
       {true, true, capped, "Not enough memory for 192000 faces: about 223 MB needed, "},
+      {true, true,
+       [] {
+         AddressSpaceCap cap(64 << 20, RLIMIT_DATA);
+         GenerateFaces(StrValue("out"), 1);
+       },
+       "Not enough memory for 192000 faces: about 223 MB needed, "},
       {false, true, capped, nullptr},
       {false, false,
        [] {
@@ -260,6 +267,21 @@ TEST_F(FaceGeneration, ModelsPastTheMemoryLeftEndTheRunSayingWhatRanOut) {
          GenerateFaces(StrValue("out"), 1);
        },
        "Out of memory while keeping the OBJ lists"},
+      {false, true,
+       [] {
+         ToolGlobals.OutputName = StrValue("out");
+         AddressSpaceCap cap(0);
+         HeldBlocks held(1 << 20);
+         WriteVoxFile();
+       },
+       "Out of memory while writing out.vox"},
+      {false, true,
+       [] {
+         ReleaseVoxels();
+         AddressSpaceCap cap;
+         MakeToolArrays();
+       },
+       "Out of memory while making the voxel box"},
   };
   PaletteAddColor(kRed);
   Box(40, 40);
