@@ -43,6 +43,7 @@ struct Runner {
   std::deque<Step> steps;
   ProgramState state = ProgramState::ShowingFrames;
   int heldKey = 0;  // the key the last key step pressed, released at the next frame or wait
+  long keyReadsWithoutAFrame = 0;  // since the last frame or wait
   // The watchdog's counts.
   bool stepTaken = false;  // or a character of a text answer, since the last frame counted
   long framesWithoutAStep = 0;
@@ -265,6 +266,14 @@ void AnswerPolling() {
   TakeStep();
 }
 
+// What a frame does for the steps, after a program in this state.
+void PassFrame(ProgramState state) {
+  gRunner.keyReadsWithoutAFrame = 0;
+  ReleaseHeldKey();
+  CountFrame();
+  if (state == ProgramState::Polling) AnswerPolling();
+}
+
 // A snapshot at a key wait saves the picture shown last, so each frame shown is kept while
 // such a snapshot is to come.
 void KeepShownPicture() {
@@ -418,6 +427,7 @@ void FeedInputScript(ScriptedWait wait) {
                              : wait == ScriptedWait::Text ? ProgramState::TypingText
                                                           : ProgramState::WaitingForAMouseButton;
   if (!Enter(state)) return;
+  gRunner.keyReadsWithoutAFrame = 0;
   ReleaseHeldKey();
   SettleSteps(state);
   if (const std::string reason = WaitVerdict(state); !reason.empty()) return EndRun(reason);
@@ -432,16 +442,21 @@ void FeedInputScript(ScriptedWait wait) {
   }
 }
 
+// A loop of the program's own that reads the keys and shows no frame would otherwise never be
+// answered, nor see a tap let go: so many reads count as a frame for the steps.
 void NoteKeysRead() {
-  Enter(ProgramState::Polling);
+  if (!Enter(ProgramState::Polling)) return;
+  if (++gRunner.keyReadsWithoutAFrame < kKeyReadsLikeAFrame) return;
+  PassFrame(ProgramState::Polling);
+  if (const std::string reason = FrameVerdict(ProgramState::Polling); !reason.empty()) {
+    EndRun(reason);
+  }
 }
 
 void AdvanceInputScriptFrame() {
   const ProgramState state = gRunner.state;
   if (!Enter(ProgramState::ShowingFrames)) return;
-  ReleaseHeldKey();
-  CountFrame();
-  if (state == ProgramState::Polling) AnswerPolling();
+  PassFrame(state);
   KeepShownPicture();
   if (const std::string reason = FrameVerdict(state); !reason.empty()) EndRun(reason);
 }

@@ -16,7 +16,8 @@
 //                     file is there run at once, and snapshots that follow a frames or wait-file
 //                     step (on the frame where the count ends)
 //   polling           a frame after the program read the keys (KeyDown, GetTypedChar): that, then
-//                     a key step
+//                     a key step; kKeyReadsLikeAFrame reads without a frame or wait (a loop of
+//                     the program's own on the keys) count as such a frame, for the watchdog too
 //   waiting for a key WaitForKey or a looped video, at every pass: a text or key step goes over
 //                     whole, and one the wait does not take gives way to the next
 //   typed text        the line editor, before each frame: a text step one character a frame, then
@@ -44,6 +45,7 @@
 
 inline constexpr long kFramesWithoutAStep = 3600;
 inline constexpr long kFramesWatchedPastTheEnd = 60;
+inline constexpr long kKeyReadsLikeAFrame = 65536;
 inline constexpr double kWaitFileSeconds = 60;
 // Many times what the tool's largest strip takes under the sanitizers on a busy machine.
 inline constexpr double kWaitFileLimitSeconds = 240;

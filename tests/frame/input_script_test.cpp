@@ -231,6 +231,29 @@ TEST_F(ScriptedRunEnd, KeyStepsReachAProgramThatPollsTheKeys) {
   EXPECT_NE(errors_.find("used up: the program read the keys"), std::string::npos) << errors_;
 }
 
+// A loop of the program's own on the keys shows no frame: a tap is still let go, the next key
+// still goes over, and the loop is ended once the script is used up.
+TEST_F(ScriptedRunEnd, ALoopOnTheKeysWithoutFramesIsAnsweredAndEnded) {
+  FakeClockScope clock(kFakeStartMs, 0.25);
+  ASSERT_TRUE(Load("key enter\nkey space\n"));
+  std::string seen;
+  const int status = Run(0, [&] {
+    const auto pollUntil = [&](int key, bool down, const char* said) {
+      for (long polls = 0; KeyDown(key) != down;) {
+        if (++polls > 1000 * kKeyReadsLikeAFrame) throw ProgramEnded{-2};
+      }
+      seen += said;
+    };
+    WaitForKey();
+    pollUntil(28, false, "enter let go\n");
+    pollUntil(57, true, "space pressed\n");
+    pollUntil(1, true, "");
+  });
+  EXPECT_EQ(seen, "enter let go\nspace pressed\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors_.find("used up: the program read the keys"), std::string::npos) << errors_;
+}
+
 TEST_F(ScriptedRunEnd, FramesWithoutTheStepDueOrPastTheEndAreBounded) {
   FakeClockScope clock(kFakeStartMs, 0.0);
   for (const char* script : {"frames 3\n", "frames 3\ntext never\n"}) {
