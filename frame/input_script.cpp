@@ -1,6 +1,7 @@
 #include "frame/input_script.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -43,6 +44,7 @@ struct Runner {
   std::deque<Step> steps;
   ProgramState state = ProgramState::ShowingFrames;
   int heldKey = 0;  // the key the last key step pressed, released at the next frame or wait
+  std::bitset<256> keysHeldDown;  // by key number steps, until their up
   long keyReadsWithoutAFrame = 0;  // since the last frame or wait
   // The watchdog's counts.
   bool stepTaken = false;  // or a character of a text answer, since the last frame counted
@@ -177,9 +179,10 @@ bool Enter(ProgramState state) {
   return true;
 }
 
+// A key the script holds down stays down after a tap of it.
 void PressKey(int keyNumber) {
   platform::test::InjectKey(keyNumber, true);
-  gRunner.heldKey = keyNumber;
+  if (!gRunner.keysHeldDown[size_t(keyNumber)]) gRunner.heldKey = keyNumber;
 }
 
 void ReleaseHeldKey() {
@@ -223,7 +226,10 @@ void SettleSteps(ProgramState state) {
   while (!steps.empty() && RunsAtOnce(steps.front(), state)) {
     const Step& step = steps.front();
     if (step.kind == StepKind::Snapshot) TakeSnapshot(step, state);
-    if (step.kind == StepKind::KeyState) platform::test::InjectKey(step.keyNumber, step.down);
+    if (step.kind == StepKind::KeyState) {
+      platform::test::InjectKey(step.keyNumber, step.down);
+      gRunner.keysHeldDown[size_t(step.keyNumber)] = step.down;
+    }
     TakeStep();
   }
 }

@@ -24,7 +24,8 @@
 //                     its Enter; a key step whole; a frames step's frames pass
 //   quitting          the runner ended the run: whatever the program does next (its quit
 //                     routine waiting or polling) ends the process at once, with status 1
-// A key a step pressed is let go at the next frame or wait, whichever comes first, as a tap.
+// A key a step pressed is let go at the next frame or wait, whichever comes first, as a tap,
+// unless a key number step holds it down.
 // At a wait or a polled frame the snapshots (at a key wait, of the picture shown last), key
 // number steps and present files before the step run first, so a snapshot that follows an
 // answer shows what the answer did.

@@ -131,13 +131,14 @@ TEST(InputScriptFile, AnEndlessLineIsRefusedAtOnce) {
 }
 
 // A viewer asks for no input: counted frames, a file it writes, snapshots and held keys pace it.
+// A tap of a key the script holds leaves it held.
 TEST_F(InputScript, FramesStepsPaceAProgramThatShowsFrames) {
   FakeClockScope clock(kFakeStartMs, 0.25);
   StartInput();
   EscapeEndsFlag = 0;
   const std::string ready = folder_.Child("ready.txt");
   ASSERT_TRUE(Load("wait-file " + ready + "\nframes 3\nsnapshot a\nframes 2\nsnapshot b\n" +
-                   "key 12 down\nframes 4\nkey 12 up\n"));
+                   "key 12 down\nkey -\nframes 4\nkey 12 up\n"));
   std::vector<int> heldOn;
   for (gFrame = 1; gFrame <= 20; ++gFrame) {
     if (gFrame == 4) TempDir::WriteBytes(ready, "x");
