@@ -191,10 +191,18 @@ void ReleaseHeldKey() {
   gRunner.heldKey = 0;
 }
 
+// A wait-file's first clock starts when the step comes due, not at the next frame, which a
+// long load may hold back.
+void StartFileClock() {
+  gRunner.fileDueSinceMs = Due(StepKind::WaitFile) ? GetTimerAll()
+                                                    : std::numeric_limits<double>::quiet_NaN();
+  gRunner.fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
+}
+
 void TakeStep() {
   gRunner.steps.pop_front();
   gRunner.stepTaken = true;
-  gRunner.fileDueSinceMs = gRunner.fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
+  StartFileClock();
 }
 
 void TakeSnapshot(const Step& step, ProgramState state) {
@@ -400,6 +408,7 @@ bool LoadInputScript(const std::string& path) {
   }
   if (file.bad()) return RefuseScript(unreadable);
   gRunner.active = true;
+  StartFileClock();
   return true;
 }
 

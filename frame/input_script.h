@@ -36,8 +36,8 @@
 // it reads the keys on kFramesWatchedPastTheEnd frames after the last step; when it shows
 // kFramesWithoutAStep frames without taking the step due (frames and wait-file steps aside) or
 // past the last step; and when a wait-file's file is still missing after kWaitFileSeconds
-// without a progress frame (one without a wait for input or a read of the keys), or after
-// kWaitFileLimitSeconds whatever the program shows: a program still working on the file is
+// without a progress frame (one without a wait for input or a read of the keys), or
+// kWaitFileLimitSeconds after the step came due whatever the program shows: a program still working on the file is
 // waited for that long, one that waits for input or polls is not.
 #pragma once
 

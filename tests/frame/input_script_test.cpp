@@ -283,7 +283,8 @@ TEST_F(ScriptedRunEnd, AWaitForAFileThatNeverComesGivesUp) {
 }
 
 // A program still working on the file shows progress frames; one that polls the keys instead
-// would never make it, and one that shows frames for ever need not.
+// would never make it, and one that shows frames for ever need not. The time counts from when
+// the step came due, a long load before the first frame included.
 TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotAPollingProgram) {
   FakeClockScope clock(kFakeStartMs, 50.0);
   const struct Case {
@@ -292,11 +293,14 @@ TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotA
     double madeAfterSeconds;  // 0: never
     int status;               // -1: the program went on past the wait
     std::string error;
+    double loadSeconds = 0;  // before the first frame
   } cases[] = {
       {"late.txt", false, 3 * kWaitFileSeconds, -1, ""},
       {"polled.txt", true, 0, 1, "polled.txt\" did not appear within 60 seconds\n"},
       {"endless.txt", false, 0, 1,
        "endless.txt\" did not appear within " + std::to_string(int(kWaitFileLimitSeconds)) + " s"},
+      {"loaded.txt", false, 0, 1, "loaded.txt\" did not appear within 240 s",
+       kWaitFileLimitSeconds},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -305,6 +309,7 @@ TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotA
     gSnapshotFrames.clear();
     const double start = GetTimerAll();
     const int status = Run(20000, [&] {
+      clock.Advance(c.loadSeconds * 1000);
       while (gSnapshotFrames.empty()) {
         if (c.madeAfterSeconds && GetTimerAll() - start > c.madeAfterSeconds * 1000) {
           TempDir::WriteBytes(file, "x");
@@ -316,6 +321,7 @@ TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotA
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(errors_.empty(), c.error.empty());
     EXPECT_NE(errors_.find(c.error), std::string::npos) << errors_;
+    EXPECT_LT(GetTimerAll() - start, (kWaitFileLimitSeconds + 1) * 1000);
   }
 }
 
