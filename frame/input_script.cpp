@@ -36,7 +36,7 @@ struct Step {
 // The program's states of input_script.h. The waits and the key commands set them; the end of
 // each frame leaves the program showing frames until it is heard from again.
 enum class ProgramState {
-  ShowingFrames, Polling, WaitingForAKey, TypingText, WaitingForAMouseButton, Quitting
+  ShowingFrames, Polling, WaitingForAKey, TypingText, WaitingForAMouseButton, Paused, Quitting
 };
 
 struct Runner {
@@ -307,6 +307,9 @@ std::string WaitVerdict(ProgramState state) {
   if (state == ProgramState::WaitingForAMouseButton) {
     return LineText(steps.front()) + "the program waits for a mouse button";
   }
+  if (state == ProgramState::Paused) {
+    return LineText(steps.front()) + "the program is paused until its window has the focus";
+  }
   // The line editor shows a frame per character, so the script's frames pass; a key wait
   // shows none, and neither side could ever go on.
   if (state == ProgramState::WaitingForAKey && WaitsForFrames(steps.front())) {
@@ -438,9 +441,11 @@ bool InputScriptActive() {
 }
 
 void FeedInputScript(ScriptedWait wait) {
-  const ProgramState state = wait == ScriptedWait::Key    ? ProgramState::WaitingForAKey
-                             : wait == ScriptedWait::Text ? ProgramState::TypingText
-                                                          : ProgramState::WaitingForAMouseButton;
+  using enum ProgramState;
+  const ProgramState state = wait == ScriptedWait::Key          ? WaitingForAKey
+                             : wait == ScriptedWait::Text        ? TypingText
+                             : wait == ScriptedWait::MouseButton ? WaitingForAMouseButton
+                                                                 : Paused;
   if (!Enter(state)) return;
   gRunner.keyReadsWithoutAFrame = 0;
   ReleaseHeldKey();

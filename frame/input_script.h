@@ -32,13 +32,13 @@
 //
 // The watchdog: a scripted run never hangs. It ends, with a message on standard error and exit
 // status 1, when the program waits for a key or typed text once the script is used up, waits for
-// a mouse button, or waits for a key while the step due counts frames or waits for a file; when
-// it reads the keys on kFramesWatchedPastTheEnd frames after the last step; when it shows
-// kFramesWithoutAStep frames without taking the step due (frames and wait-file steps aside) or
-// past the last step; and when a wait-file's file is still missing after kWaitFileSeconds
-// without a progress frame (one without a wait for input or a read of the keys), or
-// kWaitFileLimitSeconds after the step came due whatever the program shows: a program still working on the file is
-// waited for that long, one that waits for input or polls is not.
+// a mouse button, is paused, or waits for a key while the step due counts frames or waits for a
+// file; when it reads the keys on kFramesWatchedPastTheEnd frames after the last step; when it
+// shows kFramesWithoutAStep frames without taking the step due (frames and wait-file steps
+// aside) or past the last step; and when a wait-file's file is still missing after
+// kWaitFileSeconds without a progress frame (one without a wait for input or a read of the
+// keys), or kWaitFileLimitSeconds after the step came due whatever the program shows: a program
+// still working on the file is waited for that long, one that waits for input or polls is not.
 #pragma once
 
 #include <cstddef>
@@ -52,8 +52,9 @@ inline constexpr double kWaitFileSeconds = 60;
 inline constexpr double kWaitFileLimitSeconds = 240;
 inline constexpr size_t kLongestScriptLine = 4096;
 
-// A looped video waits for a key too; no step presses a mouse button.
-enum class ScriptedWait { Key, Text, MouseButton };
+// A looped video waits for a key too; no step presses a mouse button or gives a paused program's
+// window the focus back.
+enum class ScriptedWait { Key, Text, MouseButton, Focus };
 
 // Replaces any script loaded before. False, with the reason in ScriptError(), when the file
 // cannot be read or a line is not a step; no script is active then.
