@@ -1,15 +1,22 @@
 // The end-of-process steps and the one exit handler that runs them.
 #include "core/process_end.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <type_traits>
 
 namespace {
 
 EndOfProcessWork gSteps[size_t(EndOfProcessStep::Count)] = {};
-size_t gNextStep = 0;
+std::atomic<size_t> gNextStep{0};
 bool gAllWritten = true;
+// Held by the thread that runs the steps. A step that ends fatally comes back on that thread and
+// goes on with the steps after it; any other thread that ends the process waits for them all.
+constinit std::recursive_mutex gRunning;
+static_assert(std::is_trivially_destructible_v<std::recursive_mutex>, "used after destructors");
 
 // Once exit is under way, ending here is the only way left to make lost bytes fail the run.
 void EndOfProcess() {
@@ -32,6 +39,7 @@ void InstallEndOfProcessStep(EndOfProcessStep step, EndOfProcessWork work) {
 }
 
 bool RunEndOfProcessSteps() {
+  const std::lock_guard<std::recursive_mutex> running(gRunning);
   while (gNextStep < size_t(EndOfProcessStep::Count)) {
     const EndOfProcessWork work = gSteps[gNextStep++];
     if (work && !work()) gAllWritten = false;

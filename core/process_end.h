@@ -16,8 +16,8 @@ using EndOfProcessWork = bool (*)();
 void InstallEndOfProcessStep(EndOfProcessStep step, EndOfProcessWork work);
 
 // Runs the installed steps in order, each once in the process: a call while they run (a step
-// that ends fatally ends the process from inside them) goes on with the steps after it. False
-// when any of them lost bytes.
+// that ends fatally ends the process from inside them) goes on with the steps after it; a call
+// from another thread waits until they have run. False when any of them lost bytes.
 bool RunEndOfProcessSteps();
 // True once the steps have started.
 bool EndOfProcessUnderWay();

@@ -8,6 +8,7 @@
 #include "core/terminate.h"
 #include "frame/frame_cycle.h"
 #include "frame/input_commands.h"
+#include "frame/input_script.h"
 #include "frame/input_manager.h"
 #include "frame/runtime_objects.h"
 #include "platform/clock.h"
@@ -39,6 +40,7 @@ MouseBaseline ReadMouseBaseline(InputManager& input, const OpenGLRainbows& ctx) 
 
 void PauseLoop() {
   std::puts("pause loop in showscreen/hibernate");
+  FeedInputScript(ScriptedWait::Focus);
   while (PauseFlag && !ReactivateRequest) {
     if (!KeepWindowAlive()) {
       SetLastErrorCode(0);

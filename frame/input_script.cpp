@@ -1,6 +1,7 @@
 #include "frame/input_script.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -35,7 +36,7 @@ struct Step {
 // The program's states of input_script.h. The waits and the key commands set them; the end of
 // each frame leaves the program showing frames until it is heard from again.
 enum class ProgramState {
-  ShowingFrames, Polling, WaitingForAKey, TypingText, WaitingForAMouseButton, Quitting
+  ShowingFrames, Polling, WaitingForAKey, TypingText, WaitingForAMouseButton, Paused, Quitting
 };
 
 struct Runner {
@@ -43,6 +44,8 @@ struct Runner {
   std::deque<Step> steps;
   ProgramState state = ProgramState::ShowingFrames;
   int heldKey = 0;  // the key the last key step pressed, released at the next frame or wait
+  std::bitset<256> keysHeldDown;  // by key number steps, until their up
+  long keyReadsWithoutAFrame = 0;  // since the last frame or wait
   // The watchdog's counts.
   bool stepTaken = false;  // or a character of a text answer, since the last frame counted
   long framesWithoutAStep = 0;
@@ -176,9 +179,10 @@ bool Enter(ProgramState state) {
   return true;
 }
 
+// A key the script holds down stays down after a tap of it.
 void PressKey(int keyNumber) {
   platform::test::InjectKey(keyNumber, true);
-  gRunner.heldKey = keyNumber;
+  if (!gRunner.keysHeldDown[size_t(keyNumber)]) gRunner.heldKey = keyNumber;
 }
 
 void ReleaseHeldKey() {
@@ -187,10 +191,18 @@ void ReleaseHeldKey() {
   gRunner.heldKey = 0;
 }
 
+// A wait-file's first clock starts when the step comes due, not at the next frame, which a
+// long load may hold back.
+void StartFileClock() {
+  gRunner.fileDueSinceMs = Due(StepKind::WaitFile) ? GetTimerAll()
+                                                    : std::numeric_limits<double>::quiet_NaN();
+  gRunner.fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
+}
+
 void TakeStep() {
   gRunner.steps.pop_front();
   gRunner.stepTaken = true;
-  gRunner.fileDueSinceMs = gRunner.fileMissingSinceMs = std::numeric_limits<double>::quiet_NaN();
+  StartFileClock();
 }
 
 void TakeSnapshot(const Step& step, ProgramState state) {
@@ -222,7 +234,10 @@ void SettleSteps(ProgramState state) {
   while (!steps.empty() && RunsAtOnce(steps.front(), state)) {
     const Step& step = steps.front();
     if (step.kind == StepKind::Snapshot) TakeSnapshot(step, state);
-    if (step.kind == StepKind::KeyState) platform::test::InjectKey(step.keyNumber, step.down);
+    if (step.kind == StepKind::KeyState) {
+      platform::test::InjectKey(step.keyNumber, step.down);
+      gRunner.keysHeldDown[size_t(step.keyNumber)] = step.down;
+    }
     TakeStep();
   }
 }
@@ -265,6 +280,14 @@ void AnswerPolling() {
   TakeStep();
 }
 
+// What a frame does for the steps, after a program in this state.
+void PassFrame(ProgramState state) {
+  gRunner.keyReadsWithoutAFrame = 0;
+  ReleaseHeldKey();
+  CountFrame();
+  if (state == ProgramState::Polling) AnswerPolling();
+}
+
 // A snapshot at a key wait saves the picture shown last, so each frame shown is kept while
 // such a snapshot is to come.
 void KeepShownPicture() {
@@ -283,6 +306,9 @@ std::string WaitVerdict(ProgramState state) {
   if (steps.empty()) return "input script used up while the program waits for input";
   if (state == ProgramState::WaitingForAMouseButton) {
     return LineText(steps.front()) + "the program waits for a mouse button";
+  }
+  if (state == ProgramState::Paused) {
+    return LineText(steps.front()) + "the program is paused until its window has the focus";
   }
   // The line editor shows a frame per character, so the script's frames pass; a key wait
   // shows none, and neither side could ever go on.
@@ -385,6 +411,7 @@ bool LoadInputScript(const std::string& path) {
   }
   if (file.bad()) return RefuseScript(unreadable);
   gRunner.active = true;
+  StartFileClock();
   return true;
 }
 
@@ -414,10 +441,13 @@ bool InputScriptActive() {
 }
 
 void FeedInputScript(ScriptedWait wait) {
-  const ProgramState state = wait == ScriptedWait::Key    ? ProgramState::WaitingForAKey
-                             : wait == ScriptedWait::Text ? ProgramState::TypingText
-                                                          : ProgramState::WaitingForAMouseButton;
+  using enum ProgramState;
+  const ProgramState state = wait == ScriptedWait::Key          ? WaitingForAKey
+                             : wait == ScriptedWait::Text        ? TypingText
+                             : wait == ScriptedWait::MouseButton ? WaitingForAMouseButton
+                                                                 : Paused;
   if (!Enter(state)) return;
+  gRunner.keyReadsWithoutAFrame = 0;
   ReleaseHeldKey();
   SettleSteps(state);
   if (const std::string reason = WaitVerdict(state); !reason.empty()) return EndRun(reason);
@@ -432,16 +462,21 @@ void FeedInputScript(ScriptedWait wait) {
   }
 }
 
+// A loop of the program's own that reads the keys and shows no frame would otherwise never be
+// answered, nor see a tap let go: so many reads count as a frame for the steps.
 void NoteKeysRead() {
-  Enter(ProgramState::Polling);
+  if (!Enter(ProgramState::Polling)) return;
+  if (++gRunner.keyReadsWithoutAFrame < kKeyReadsLikeAFrame) return;
+  PassFrame(ProgramState::Polling);
+  if (const std::string reason = FrameVerdict(ProgramState::Polling); !reason.empty()) {
+    EndRun(reason);
+  }
 }
 
 void AdvanceInputScriptFrame() {
   const ProgramState state = gRunner.state;
   if (!Enter(ProgramState::ShowingFrames)) return;
-  ReleaseHeldKey();
-  CountFrame();
-  if (state == ProgramState::Polling) AnswerPolling();
+  PassFrame(state);
   KeepShownPicture();
   if (const std::string reason = FrameVerdict(state); !reason.empty()) EndRun(reason);
 }

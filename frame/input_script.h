@@ -16,27 +16,29 @@
 //                     file is there run at once, and snapshots that follow a frames or wait-file
 //                     step (on the frame where the count ends)
 //   polling           a frame after the program read the keys (KeyDown, GetTypedChar): that, then
-//                     a key step
+//                     a key step; kKeyReadsLikeAFrame reads without a frame or wait (a loop of
+//                     the program's own on the keys) count as such a frame, for the watchdog too
 //   waiting for a key WaitForKey or a looped video, at every pass: a text or key step goes over
 //                     whole, and one the wait does not take gives way to the next
 //   typed text        the line editor, before each frame: a text step one character a frame, then
 //                     its Enter; a key step whole; a frames step's frames pass
 //   quitting          the runner ended the run: whatever the program does next (its quit
 //                     routine waiting or polling) ends the process at once, with status 1
-// A key a step pressed is let go at the next frame or wait, whichever comes first, as a tap.
+// A key a step pressed is let go at the next frame or wait, whichever comes first, as a tap,
+// unless a key number step holds it down.
 // At a wait or a polled frame the snapshots (at a key wait, of the picture shown last), key
 // number steps and present files before the step run first, so a snapshot that follows an
 // answer shows what the answer did.
 //
 // The watchdog: a scripted run never hangs. It ends, with a message on standard error and exit
 // status 1, when the program waits for a key or typed text once the script is used up, waits for
-// a mouse button, or waits for a key while the step due counts frames or waits for a file; when
-// it reads the keys on kFramesWatchedPastTheEnd frames after the last step; when it shows
-// kFramesWithoutAStep frames without taking the step due (frames and wait-file steps aside) or
-// past the last step; and when a wait-file's file is still missing after kWaitFileSeconds
-// without a progress frame (one without a wait for input or a read of the keys), or after
-// kWaitFileLimitSeconds whatever the program shows: a program still working on the file is
-// waited for that long, one that waits for input or polls is not.
+// a mouse button, is paused, or waits for a key while the step due counts frames or waits for a
+// file; when it reads the keys on kFramesWatchedPastTheEnd frames after the last step; when it
+// shows kFramesWithoutAStep frames without taking the step due (frames and wait-file steps
+// aside) or past the last step; and when a wait-file's file is still missing after
+// kWaitFileSeconds without a progress frame (one without a wait for input or a read of the
+// keys), or kWaitFileLimitSeconds after the step came due whatever the program shows: a program
+// still working on the file is waited for that long, one that waits for input or polls is not.
 #pragma once
 
 #include <cstddef>
@@ -44,13 +46,15 @@
 
 inline constexpr long kFramesWithoutAStep = 3600;
 inline constexpr long kFramesWatchedPastTheEnd = 60;
+inline constexpr long kKeyReadsLikeAFrame = 65536;
 inline constexpr double kWaitFileSeconds = 60;
 // Many times what the tool's largest strip takes under the sanitizers on a busy machine.
 inline constexpr double kWaitFileLimitSeconds = 240;
 inline constexpr size_t kLongestScriptLine = 4096;
 
-// A looped video waits for a key too; no step presses a mouse button.
-enum class ScriptedWait { Key, Text, MouseButton };
+// A looped video waits for a key too; no step presses a mouse button or gives a paused program's
+// window the focus back.
+enum class ScriptedWait { Key, Text, MouseButton, Focus };
 
 // Replaces any script loaded before. False, with the reason in ScriptError(), when the file
 // cannot be read or a line is not a step; no script is active then.

@@ -224,21 +224,29 @@ TEST_F(Waiting, WaitForMouseButtonWaitsForAReleaseAPressAndItsRelease) {
   EXPECT_FALSE(AnyMouseButtonDown(*InputObject));
 }
 
-// No step presses a mouse button: a scripted run waiting for one is over.
-TEST_F(Waiting, AScriptedRunWaitingForAMouseButtonEnds) {
+// No step presses a mouse button or gives the window the focus back: a scripted run waiting for
+// one is over.
+TEST_F(Waiting, AScriptedRunWaitingForAMouseButtonOrTheFocusEnds) {
   StartInput();
   TempDir folder;
   TempDir::WriteBytes(folder.Child("answers.txt"), "key q\n");
-  ASSERT_TRUE(LoadInputScript(folder.Child("answers.txt")));
-  ActWhileWaiting([](int restart) {  // cuts off a run the script would leave waiting
-    if (restart == 5) throw ProgramEnded{-2};
-  });
-  testing::internal::CaptureStderr();
-  const int status = EndStatusOf([] { WaitForMouseButton(); });
-  const std::string errors = testing::internal::GetCapturedStderr();
-  ResetInputScriptForTests();
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(errors.find("line 1: the program waits for a mouse button"), std::string::npos);
+  const struct Case {
+    void (*wait)();
+    const char* error;
+  } cases[] = {{WaitForMouseButton, "line 1: the program waits for a mouse button"},
+               {[] { SetPauseState(1), ShowScreen(0); }, "line 1: the program is paused"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LoadInputScript(folder.Child("answers.txt")));
+    ActWhileWaiting([](int restart) {  // cuts off a run the script would leave waiting
+      if (restart == 5) throw ProgramEnded{-2};
+    });
+    testing::internal::CaptureStderr();
+    const int status = EndStatusOf(c.wait);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ResetInputScriptForTests();
+    EXPECT_EQ(status, 1) << c.error;
+    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+  }
 }
 
 TEST_F(Waiting, AReactivationRequestBringsTheWindowBackAtTheNextFrame) {

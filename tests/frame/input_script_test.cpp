@@ -131,13 +131,14 @@ TEST(InputScriptFile, AnEndlessLineIsRefusedAtOnce) {
 }
 
 // A viewer asks for no input: counted frames, a file it writes, snapshots and held keys pace it.
+// A tap of a key the script holds leaves it held.
 TEST_F(InputScript, FramesStepsPaceAProgramThatShowsFrames) {
   FakeClockScope clock(kFakeStartMs, 0.25);
   StartInput();
   EscapeEndsFlag = 0;
   const std::string ready = folder_.Child("ready.txt");
   ASSERT_TRUE(Load("wait-file " + ready + "\nframes 3\nsnapshot a\nframes 2\nsnapshot b\n" +
-                   "key 12 down\nframes 4\nkey 12 up\n"));
+                   "key 12 down\nkey -\nframes 4\nkey 12 up\n"));
   std::vector<int> heldOn;
   for (gFrame = 1; gFrame <= 20; ++gFrame) {
     if (gFrame == 4) TempDir::WriteBytes(ready, "x");
@@ -231,6 +232,29 @@ TEST_F(ScriptedRunEnd, KeyStepsReachAProgramThatPollsTheKeys) {
   EXPECT_NE(errors_.find("used up: the program read the keys"), std::string::npos) << errors_;
 }
 
+// A loop of the program's own on the keys shows no frame: a tap is still let go, the next key
+// still goes over, and the loop is ended once the script is used up.
+TEST_F(ScriptedRunEnd, ALoopOnTheKeysWithoutFramesIsAnsweredAndEnded) {
+  FakeClockScope clock(kFakeStartMs, 0.25);
+  ASSERT_TRUE(Load("key enter\nkey space\n"));
+  std::string seen;
+  const int status = Run(0, [&] {
+    const auto pollUntil = [&](int key, bool down, const char* said) {
+      for (long polls = 0; KeyDown(key) != down;) {
+        if (++polls > 1000 * kKeyReadsLikeAFrame) throw ProgramEnded{-2};
+      }
+      seen += said;
+    };
+    WaitForKey();
+    pollUntil(28, false, "enter let go\n");
+    pollUntil(57, true, "space pressed\n");
+    pollUntil(1, true, "");
+  });
+  EXPECT_EQ(seen, "enter let go\nspace pressed\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors_.find("used up: the program read the keys"), std::string::npos) << errors_;
+}
+
 TEST_F(ScriptedRunEnd, FramesWithoutTheStepDueOrPastTheEndAreBounded) {
   FakeClockScope clock(kFakeStartMs, 0.0);
   for (const char* script : {"frames 3\n", "frames 3\ntext never\n"}) {
@@ -259,7 +283,8 @@ TEST_F(ScriptedRunEnd, AWaitForAFileThatNeverComesGivesUp) {
 }
 
 // A program still working on the file shows progress frames; one that polls the keys instead
-// would never make it, and one that shows frames for ever need not.
+// would never make it, and one that shows frames for ever need not. The time counts from when
+// the step came due, a long load before the first frame included.
 TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotAPollingProgram) {
   FakeClockScope clock(kFakeStartMs, 50.0);
   const struct Case {
@@ -268,11 +293,14 @@ TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotA
     double madeAfterSeconds;  // 0: never
     int status;               // -1: the program went on past the wait
     std::string error;
+    double loadSeconds = 0;  // before the first frame
   } cases[] = {
       {"late.txt", false, 3 * kWaitFileSeconds, -1, ""},
       {"polled.txt", true, 0, 1, "polled.txt\" did not appear within 60 seconds\n"},
       {"endless.txt", false, 0, 1,
        "endless.txt\" did not appear within " + std::to_string(int(kWaitFileLimitSeconds)) + " s"},
+      {"loaded.txt", false, 0, 1, "loaded.txt\" did not appear within 240 s",
+       kWaitFileLimitSeconds},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -281,6 +309,7 @@ TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotA
     gSnapshotFrames.clear();
     const double start = GetTimerAll();
     const int status = Run(20000, [&] {
+      clock.Advance(c.loadSeconds * 1000);
       while (gSnapshotFrames.empty()) {
         if (c.madeAfterSeconds && GetTimerAll() - start > c.madeAfterSeconds * 1000) {
           TempDir::WriteBytes(file, "x");
@@ -292,6 +321,7 @@ TEST_F(ScriptedRunEnd, AWaitForAFileOutlastsProgressFramesForALimitedTimeButNotA
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(errors_.empty(), c.error.empty());
     EXPECT_NE(errors_.find(c.error), std::string::npos) << errors_;
+    EXPECT_LT(GetTimerAll() - start, (kWaitFileLimitSeconds + 1) * 1000);
   }
 }
 
