@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <utility>
 
 #include "core/allocation_failure.h"
 #include "core/terminate.h"
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "system/timers.h"
 
@@ -360,18 +362,65 @@ std::string FrameVerdict(ProgramState state) {
                    " without taking this step";
 }
 
+// The script's bytes as its writer sends them: a file's at once, a pipe's as they come until the
+// writer closes it. The run starts only once the whole script is read, so a script that has not
+// ended by the limit is given up rather than waited for.
+class ScriptBytes {
+ public:
+  // On the platform's clock: the runtime's timer would take its origin from this first reading.
+  ScriptBytes(const std::string& path, double limitSeconds)
+      : fd_(platform::OpenForRead(path)), endByMs_(platform::MonotonicMs() + limitSeconds * 1000) {}
+  ~ScriptBytes() { platform::CloseDescriptor(fd_); }
+  ScriptBytes(const ScriptBytes&) = delete;
+  ScriptBytes& operator=(const ScriptBytes&) = delete;
+
+  bool Opened() const { return fd_ >= 0; }
+  // EOF at the end, on an error and once the time is up; then Error() says which.
+  int Get() {
+    if (next_ == filled_ && !Refill()) return EOF;
+    return static_cast<unsigned char>(buffer_[next_++]);
+  }
+  int Error() const { return error_; }  // 0 at the end, ETIMEDOUT when the time is up
+
+ private:
+  // The end is kept: a terminal would wait for a second end of input.
+  bool Refill() {
+    if (over_) return false;
+    const double leftMs = endByMs_ - platform::MonotonicMs();
+    if (leftMs <= 0) return Stop(ETIMEDOUT);
+    const int64_t count = platform::ReadWithin(fd_, buffer_, sizeof buffer_, leftMs);
+    if (count <= 0) return Stop(count < 0 ? errno : 0);
+    next_ = 0;
+    filled_ = size_t(count);
+    return true;
+  }
+  bool Stop(int error) {
+    over_ = true;
+    error_ = error;
+    return false;
+  }
+
+  int fd_;
+  double endByMs_;
+  char buffer_[4096];
+  size_t next_ = 0;
+  size_t filled_ = 0;
+  bool over_ = false;
+  int error_ = 0;
+};
+
 enum class ScriptLine { Read, End, TooLong };
 
 // The next line without its end (LF, or CR LF). An endless line is read no further than the
-// byte that makes it too long.
-ScriptLine ReadScriptLine(std::istream& file, std::string& line) {
+// byte that makes it too long; one cut off by a failed read or by the time limit is not taken.
+ScriptLine ReadScriptLine(ScriptBytes& bytes, std::string& line) {
   line.clear();
-  int c = file.get();
-  for (; c != '\n' && c != EOF; c = file.get()) {
+  int c = bytes.Get();
+  for (; c != '\n' && c != EOF; c = bytes.Get()) {
     if (line.size() > kLongestScriptLine) return ScriptLine::TooLong;
     line.push_back(char(c));
   }
-  if (line.empty() && c == EOF) return ScriptLine::End;
+  if (c == EOF && (line.empty() || bytes.Error())) return ScriptLine::End;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line.size() > kLongestScriptLine ? ScriptLine::TooLong : ScriptLine::Read;
 }
@@ -384,15 +433,15 @@ bool RefuseScript(const std::string& reason) {
 
 }  // namespace
 
-bool LoadInputScript(const std::string& path) {
+bool LoadInputScript(const std::string& path, double limitSeconds) {
   gRunner = Runner{};
-  std::ifstream file(path);
-  const std::string unreadable = "cannot read input script \"" + path + "\"";
-  if (!file) return RefuseScript(unreadable);
+  ScriptBytes bytes(path, limitSeconds);
+  const std::string named = "input script \"" + path + "\"";
+  if (!bytes.Opened()) return RefuseScript("cannot read " + named);
   std::string line;
   bool afterFrames = false;
   for (int lineNumber = 1;; ++lineNumber) {
-    const ScriptLine read = ReadScriptLine(file, line);
+    const ScriptLine read = ReadScriptLine(bytes, line);
     if (read == ScriptLine::End) break;
     Step step;
     step.line = lineNumber;
@@ -409,7 +458,11 @@ bool LoadInputScript(const std::string& path) {
     step.afterFrames = afterFrames;
     gRunner.steps.push_back(step);
   }
-  if (file.bad()) return RefuseScript(unreadable);
+  if (bytes.Error() == ETIMEDOUT) {
+    return RefuseScript(named + " did not end within " + std::to_string(int(limitSeconds)) +
+                        " seconds");
+  }
+  if (bytes.Error()) return RefuseScript("cannot read " + named);
   gRunner.active = true;
   StartFileClock();
   return true;

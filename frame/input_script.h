@@ -57,8 +57,9 @@ inline constexpr size_t kLongestScriptLine = 4096;
 enum class ScriptedWait { Key, Text, MouseButton, Focus };
 
 // Replaces any script loaded before. False, with the reason in ScriptError(), when the file
-// cannot be read or a line is not a step; no script is active then.
-bool LoadInputScript(const std::string& path);
+// cannot be read, a line is not a step, or the script has not ended within limitSeconds (a
+// pipe's writer still holds it open; tests shorten the limit); no script is active then.
+bool LoadInputScript(const std::string& path, double limitSeconds = kWaitFileSeconds);
 // Loads the script QRN_INPUT_SCRIPT names, when it is set, and then makes the run quiet and
 // headless unless the caller chose otherwise: SDL_VIDEODRIVER=offscreen,
 // SDL_AUDIODRIVER=dummy, QRN_HEADLESS=1. False when it is set and cannot be loaded (the reason

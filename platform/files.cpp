@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -416,6 +418,22 @@ int64_t ReadFull(int fd, void* buffer, size_t count) {
     done += size_t(n);
   }
   return int64_t(done);
+}
+
+int64_t ReadWithin(int fd, void* buffer, size_t count, double timeoutMs) {
+  pollfd wait{fd, POLLIN, 0};
+  const int waitMs = int(std::clamp(std::ceil(timeoutMs), 0.0, double(INT_MAX)));
+  int ready;
+  do {
+    ready = ::poll(&wait, 1, waitMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) errno = ETIMEDOUT;
+  if (ready <= 0) return -1;
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
 }
 
 bool WriteFull(int fd, const void* bytes, size_t count) {

@@ -57,6 +57,12 @@ bool RemoveFileOrFolder(std::string_view name);
 // Reads until count bytes came or the file ended; answers the bytes read, -1 on an error.
 int64_t ReadFull(int fd, void* buffer, size_t count);
 
+// Reads what has come, up to count bytes, waiting no longer than timeoutMs for a pipe's or a
+// device's first byte (a file's are at hand): the bytes read, 0 at the end (a pipe's writer
+// closed it), -1 on an error, with ETIMEDOUT when nothing came in time. A named pipe opened by
+// OpenForRead before any writer opened it is waited for as one whose writer is quiet.
+int64_t ReadWithin(int fd, void* buffer, size_t count, double timeoutMs);
+
 // Writes all count bytes; false on an error (some bytes may have been written).
 bool WriteFull(int fd, const void* bytes, size_t count);
 

@@ -1,10 +1,16 @@
 #include "frame/input_script.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,6 +134,79 @@ TEST(InputScriptFile, AnEndlessLineIsRefusedAtOnce) {
   EXPECT_EXIT((CapAddressSpace(), LoadInputScript("/dev/zero"),
                std::fputs(ScriptError().c_str(), stderr), std::_Exit(1)),
               testing::ExitedWithCode(1), "input script line 1: longer than 4096 bytes");
+}
+
+// A script from a FIFO or a pipe is read to its end before the run starts, whether its writer
+// opens it late or sends it in pieces, as the same bytes are from a file; one whose writer holds
+// it open past the limit is refused, as is one no writer ever opens. A runner that hangs is
+// ended by the alarm.
+TEST_F(InputScript, AScriptFromAPipeIsReadToItsEndOrRefusedWhenItDoesNotEnd) {
+  // Lines longer than a read of the runner's, so a pipe's pieces end inside lines, and in all
+  // less than a pipe holds, so the test can write it whole before the runner reads. The last
+  // line, without an end, is no step: the refusal quotes it whole.
+  std::string text = "key a\r\n";
+  for (int i = 0; i < 12; ++i) text += "#" + std::string(kLongestScriptLine - 1, 'x') + "\n";
+  std::string last = "jump";
+  for (int i = 0; last.size() < kLongestScriptLine - 8; ++i) last += " " + std::to_string(i);
+  text += "\nkey b\n" + last;
+  EXPECT_FALSE(Load(text));
+  const std::string fromAFile = ScriptError();
+  EXPECT_EQ(fromAFile, "input script line 16: not a step: " + last);
+  const std::string fifo = folder_.Child("fifo");
+  enum Writer { ClosesAtTheEnd, StaysOpen, None };
+  const struct Case {
+    const char* name;
+    std::string path;
+    Writer writer;
+  } cases[] = {
+      {"a FIFO whose writer pauses in a line", fifo + "1", ClosesAtTheEnd},
+      {"a FIFO whose writer stays", fifo + "2", StaysOpen},
+      {"a FIFO no writer opens", fifo + "3", None},
+      {"standard input written whole and closed", "/dev/stdin", ClosesAtTheEnd},
+      {"standard input whose writer stays", "/dev/stdin", StaysOpen},
+  };
+  // A FIFO's writer that opens it after the runner (the open waits for that), stops in a line
+  // until the runner has read what came, and then sends the rest and closes.
+  const auto writeInTwoPieces = [&text](const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const size_t half = text.size() / 2;
+    EXPECT_EQ(write(fd, text.data(), half), ssize_t(half));
+    for (int unread = 1; unread > 0;) ioctl(fd, FIONREAD, &unread);
+    EXPECT_EQ(write(fd, text.data() + half, text.size() - half), ssize_t(text.size() - half));
+    close(fd);
+  };
+  const int savedInput = dup(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool isFifo = c.path != "/dev/stdin";
+    int ends[2] = {-1, -1};  // the test's own writer at 1
+    if (isFifo) mkfifo(c.path.c_str(), 0600);
+    if (isFifo && c.writer == StaysOpen) ends[1] = open(c.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (!isFifo) pipe2(ends, O_CLOEXEC), dup2(ends[0], 0), close(ends[0]);
+    if (ends[1] >= 0) {
+      EXPECT_EQ(write(ends[1], text.data(), text.size()), ssize_t(text.size()));
+    }
+    if (!isFifo && c.writer == ClosesAtTheEnd) close(std::exchange(ends[1], -1));
+    std::thread writer;
+    if (isFifo && c.writer == ClosesAtTheEnd) {
+      writer = std::thread(writeInTwoPieces, c.path);
+    }
+    alarm(10);
+    const auto start = std::chrono::steady_clock::now();
+    LoadInputScript(c.path, 1);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    if (writer.joinable()) writer.join();
+    alarm(0);
+    close(ends[1]);
+    EXPECT_FALSE(InputScriptActive());
+    if (c.writer == ClosesAtTheEnd) {
+      EXPECT_EQ(ScriptError(), fromAFile);
+      continue;
+    }
+    EXPECT_TRUE(seconds.count() >= 1 && seconds.count() < 5) << seconds.count() << " s";
+    EXPECT_EQ(ScriptError(), "input script \"" + c.path + "\" did not end within 1 seconds");
+  }
+  dup2(savedInput, 0), close(savedInput);
 }
 
 // A viewer asks for no input: counted frames, a file it writes, snapshots and held keys pace it.
