@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -48,11 +49,14 @@ StrValue TextOf(const char* begin, const char* end) {
   return StrValue(std::string(begin, end).c_str());
 }
 
-// A section that collected keys joins the object; one without keys is dropped. The name stays
-// for the next section when its header names none.
+// A section that collected keys joins the object, in a key list of their own size (the pending
+// list keeps its room for the next); one without keys is dropped. The name stays for the next
+// section when its header names none.
 void CloseSection(IniObject& object, IniSection& pending) {
   if (pending.keys.empty()) return;
-  object.sections.push_back(pending);
+  object.sections.push_back({pending.name,
+                             {std::make_move_iterator(pending.keys.begin()),
+                              std::make_move_iterator(pending.keys.end())}});
   StringPairArrayClear(pending.keys, false);
 }
 
@@ -83,7 +87,10 @@ void ReadPair(IniSection& pending, const char* line) {
 // A lone '\r' ends a line too: files from editors that end lines so keep their pairs.
 std::string_view NextIniLine(std::string_view bytes, size_t& position) {
   const size_t start = position;
-  const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+  // Not find_first_of, which looks up each byte in the set with a call of its own.
+  const size_t end = std::find_if(bytes.begin() + start, bytes.end(),
+                                  [](char c) { return c == '\r' || c == '\n'; }) -
+                     bytes.begin();
   position = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
   return bytes.substr(start, end - start);
 }
