@@ -16,7 +16,7 @@ inline constexpr size_t kNoIniChange = SIZE_MAX;
 struct IniEntry {
   StrValue key;
   StrValue value;
-  size_t change = kNoIniChange;  // the program's change that put the value, of IniObject::changes
+  size_t change = kNoIniChange;  // where the program's change that put the value is kept
 };
 
 struct IniSection {
