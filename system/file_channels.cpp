@@ -20,6 +20,13 @@ struct ChannelTable {
 
 bool CloseAllAtProcessEnd();
 
+// A folder in the file's place holds none of its bytes: the replacement removes it when empty.
+bool BytesNow(const std::string& path, std::string& bytes) {
+  FileStream stream;
+  if (!FileStreamOpen(stream, path.c_str())) return errno == ENOENT || errno == EISDIR;
+  return FileStreamReadWhole(stream, bytes);
+}
+
 // Never destroyed: the end of the process closes the channels after every destructor has run.
 ChannelTable& Table() {
   static ChannelTable* const table = [] {
@@ -116,8 +123,11 @@ bool FileHeldByWriteChannel(const char* name) {
   return platform::IdentityOfName(name, identity) && HeldByOpenChannel(identity, true);
 }
 
-bool WriteBackUnlessHeld(const std::string& path, std::string_view bytes) {
-  return !FileHeldByWriteChannel(path.c_str()) && platform::AtomicRewrite(path, bytes);
+bool WriteBackOver(const std::string& path,
+                   const std::function<std::string(std::string_view now)>& merge) {
+  std::string now;
+  if (FileHeldByWriteChannel(path.c_str()) || !BytesNow(path, now)) return false;
+  return platform::AtomicRewrite(path, merge(now));
 }
 
 bool ChannelFlush(FileChannel& channel) {

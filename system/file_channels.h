@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,13 @@ bool FileHeldByChannel(const char* name);
 // True when a channel open for writing or appending holds the file of that name.
 bool FileHeldByWriteChannel(const char* name);
 
-// Replaces a file the runtime keeps in memory (the INI file, the text-line file) with its new
-// bytes, whole or not at all. Refused while a channel writes to that file: the channel's later
-// writes would go to a file no longer there.
-bool WriteBackUnlessHeld(const std::string& path, std::string_view bytes);
+// Writes back a file the runtime keeps in memory (the INI file, the text-line file): `merge`
+// makes the new bytes from the file's bytes as they are now (none when nothing has the name), so
+// what reached the file since it was read stays, and they replace the file whole or not at all.
+// Refused while a channel writes to that file (the channel's later writes would go to a file no
+// longer there) and when the file is there but cannot be read whole (its bytes would be lost).
+bool WriteBackOver(const std::string& path,
+                   const std::function<std::string(std::string_view now)>& merge);
 
 // Every failure to write a channel's bytes to its file is reported once, as it happens:
 // "Cannot write <name>: <the system's reason>" to the debug log and to standard error.

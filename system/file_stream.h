@@ -24,7 +24,7 @@ struct FileStream {
 
 // Closes what the stream held, then opens the name (already resolved by the caller) for reading
 // at position 0: a memory name gives its block, anything else an existing file that is not a
-// folder. False leaves the stream closed.
+// folder. False leaves the stream closed (for a disk file errno tells why).
 bool FileStreamOpen(FileStream& stream, const char* name);
 
 // n bytes. From disk, true only when all came (the position moves by n either way); from memory,

@@ -2,55 +2,10 @@
 // whatever order the other objects of the process end in.
 #include "system/ini_commands.h"
 
-#include <utility>
-
 #include "core/last_error.h"
 #include "core/process_end.h"
+#include "core/str.h"
 #include "system/file_commands.h"
-
-namespace {
-
-bool IsEmpty(const Str& text) {
-  return !text.data || text.data[0] == '\0';
-}
-
-// Deletes element k by moving the last element into its place, as the runtime always has.
-template <class T>
-void RemoveByMovingLast(std::vector<T>& items, size_t k) {
-  if (k + 1 != items.size()) items[k] = std::move(items.back());
-  items.pop_back();
-}
-
-void PutKey(IniObject& ini, const Str& section, const Str& key, const Str& value) {
-  int32_t s = IniFindSection(ini, section);
-  if (s < 0) {
-    ini.sections.push_back({StrValue(section), {}});
-    s = int32_t(ini.sections.size() - 1);
-  }
-  std::vector<IniEntry>& keys = ini.sections[size_t(s)].keys;
-  const int32_t k = IniFindKey(ini.sections[size_t(s)], key);
-  if (k < 0) {
-    if (IsEmpty(value) || !IniEntryArrayReserve(keys, int32_t(keys.size()))) return;
-    ini.dirty = 1;
-    keys.push_back({StrValue(key), StrValue(value)});
-    return;
-  }
-  ini.dirty = 1;
-  if (IsEmpty(value)) {
-    RemoveByMovingLast(keys, size_t(k));
-  } else {
-    keys[size_t(k)].value = StrValue(value);
-  }
-}
-
-void DeleteSection(IniObject& ini, const Str& section) {
-  const int32_t s = IniFindSection(ini, section);
-  if (s < 0) return;
-  RemoveByMovingLast(ini.sections, size_t(s));
-  ini.dirty = 1;
-}
-
-}  // namespace
 
 IniObject& GetIniObject() {
   static IniObject* const object = [] {
@@ -69,7 +24,7 @@ void IniOpen(const Str& name) {
   FlushFileChannels();
   IniObject& ini = GetIniObject();
   if (!IniWriteBack(ini)) SetLastErrorCode(3);
-  if (IsEmpty(name)) {
+  if (RawTextLength(name.data) == 0) {
     IniClear(ini);
   } else {
     IniLoad(ini, name);
@@ -81,14 +36,12 @@ Str IniGet(const Str& section, const Str& key, const Str& fallback) {
 }
 
 void IniPut(const Str& section, const Str& key, const Str& value) {
-  IniObject& ini = GetIniObject();
-  if (IsEmpty(key)) {
-    DeleteSection(ini, section);
-  } else if (!IniCanHold(section, key, value)) {
+  // An empty key deletes the section: there is no pair to hold.
+  if (RawTextLength(key.data) != 0 && !IniCanHold(section, key, value)) {
     SetLastErrorCode(7);
-  } else {
-    PutKey(ini, section, key, value);
+    return;
   }
+  IniChangeObject(GetIniObject(), section, key, value);
 }
 
 void IniFlush() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -48,11 +49,14 @@ StrValue TextOf(const char* begin, const char* end) {
   return StrValue(std::string(begin, end).c_str());
 }
 
-// A section that collected keys joins the object; one without keys is dropped. The name stays
-// for the next section when its header names none.
+// A section that collected keys joins the object, in a key list of their own size (the pending
+// list keeps its room for the next); one without keys is dropped. The name stays for the next
+// section when its header names none.
 void CloseSection(IniObject& object, IniSection& pending) {
   if (pending.keys.empty()) return;
-  object.sections.push_back(pending);
+  object.sections.push_back({pending.name,
+                             {std::make_move_iterator(pending.keys.begin()),
+                              std::make_move_iterator(pending.keys.end())}});
   StringPairArrayClear(pending.keys, false);
 }
 
@@ -83,7 +87,10 @@ void ReadPair(IniSection& pending, const char* line) {
 // A lone '\r' ends a line too: files from editors that end lines so keep their pairs.
 std::string_view NextIniLine(std::string_view bytes, size_t& position) {
   const size_t start = position;
-  const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+  // Not find_first_of, which looks up each byte in the set with a call of its own.
+  const size_t end = std::find_if(bytes.begin() + start, bytes.end(),
+                                  [](char c) { return c == '\r' || c == '\n'; }) -
+                     bytes.begin();
   position = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
   return bytes.substr(start, end - start);
 }
@@ -125,6 +132,82 @@ void AppendLine(std::string& text, const char* first, const char* second = "",
   text.append(first).append(second).append(third).append("\r\n");
 }
 
+void ReadBytes(IniObject& object, std::string_view bytes) {
+  IniSection pending;
+  object.byteOrderMark = bytes.starts_with(kByteOrderMark);
+  for (size_t position = object.byteOrderMark ? kByteOrderMark.size() : 0;
+       position < bytes.size();) {
+    ReadLine(object, pending, std::string(NextIniLine(bytes, position)).c_str());
+  }
+  CloseSection(object, pending);
+}
+
+bool IsEmpty(const Str& text) {
+  return !text.data || text.data[0] == '\0';
+}
+
+// Deletes element k by moving the last element into its place, as the runtime always has.
+template <class T>
+void RemoveByMovingLast(std::vector<T>& items, size_t k) {
+  if (k + 1 != items.size()) items[k] = std::move(items.back());
+  items.pop_back();
+}
+
+// Each answers whether it changed the object, a section made included; `put` is the entry that
+// took the value, when one did.
+bool PutKey(IniObject& ini, const Str& section, const Str& key, const Str& value, IniEntry*& put) {
+  int32_t s = IniFindSection(ini, section);
+  const bool made = s < 0;
+  if (made) {
+    ini.sections.push_back({StrValue(section), {}});
+    s = int32_t(ini.sections.size() - 1);
+  }
+  std::vector<IniEntry>& keys = ini.sections[size_t(s)].keys;
+  const int32_t k = IniFindKey(ini.sections[size_t(s)], key);
+  if (k < 0) {
+    if (IsEmpty(value) || !IniEntryArrayReserve(keys, int32_t(keys.size()))) return made;
+    ini.dirty = 1;
+    keys.push_back({StrValue(key), StrValue(value)});
+    put = &keys.back();
+    return true;
+  }
+  ini.dirty = 1;
+  if (IsEmpty(value)) {
+    RemoveByMovingLast(keys, size_t(k));
+  } else {
+    put = &keys[size_t(k)];
+    put->value = StrValue(value);
+  }
+  return true;
+}
+
+bool DeleteSection(IniObject& ini, const Str& section) {
+  const int32_t s = IniFindSection(ini, section);
+  if (s < 0) return false;
+  RemoveByMovingLast(ini.sections, size_t(s));
+  ini.dirty = 1;
+  return true;
+}
+
+bool Apply(IniObject& object, const Str& section, const Str& key, const Str& value,
+           IniEntry*& put) {
+  if (IsEmpty(key)) return DeleteSection(object, section);
+  return PutKey(object, section, key, value, put);
+}
+
+// The object's changes made again over the file's bytes as they are now.
+std::string MergedText(const IniObject& object, std::string_view now) {
+  return FatalOnAllocationFailure([&] {
+    IniObject merged;
+    ReadBytes(merged, now);
+    for (const IniChange& change : object.changes) {
+      IniEntry* put = nullptr;
+      Apply(merged, change.section, change.key, change.value, put);
+    }
+    return IniText(merged);
+  });
+}
+
 }  // namespace
 
 void IniClear(IniObject& object) {
@@ -133,6 +216,8 @@ void IniClear(IniObject& object) {
   object.path.clear();
   object.byteOrderMark = false;
   object.sections.clear();
+  object.changes.clear();
+  object.valuesOnlyFrom = 0;
 }
 
 void IniLoad(IniObject& object, const Str& name) {
@@ -151,19 +236,29 @@ void IniRead(IniObject& object, const Str& resolvedName) {
   if (!IsMemoryFileName(object.name.c_str())) {
     object.path = platform::AbsolutePath(object.name.c_str());
   }
-  IniSection pending;
   FileStream stream;
   std::string bytes;
   if (!FileStreamOpen(stream, object.name.c_str())) return;
   FatalOnAllocationFailure([&] {
-    if (!FileStreamReadWhole(stream, bytes)) return;
-    object.byteOrderMark = bytes.starts_with(kByteOrderMark);
-    for (size_t position = object.byteOrderMark ? kByteOrderMark.size() : 0;
-         position < bytes.size();) {
-      ReadLine(object, pending, std::string(NextIniLine(bytes, position)).c_str());
-    }
-    CloseSection(object, pending);
+    if (FileStreamReadWhole(stream, bytes)) ReadBytes(object, bytes);
   });
+}
+
+// A value put again, where only values were put since, takes the place of the change that put
+// it before: those neither remove nor move a key or section, so the write-back finds the same
+// key for both, and a program that puts a key every frame keeps one change for it.
+void IniChangeObject(IniObject& object, const Str& section, const Str& key, const Str& value) {
+  IniEntry* put = nullptr;
+  if (!Apply(object, section, key, value, put)) return;
+  if (!put) {
+    object.valuesOnlyFrom = object.changes.size() + 1;
+  } else if (put->change != kNoIniChange && put->change >= object.valuesOnlyFrom) {
+    StrAssign(object.changes[put->change].value.str(), value);
+    return;
+  } else {
+    put->change = object.changes.size();
+  }
+  object.changes.push_back({StrValue(section), StrValue(key), StrValue(value)});
 }
 
 int32_t IniFindSection(const IniObject& object, const Str& section) {
@@ -238,5 +333,7 @@ bool IniWriteBack(const IniObject& object) {
   const char* name = object.name.c_str();
   if (!object.dirty || *name == '\0' || IsMemoryFileName(name)) return true;
   // No path: the name was relative to a current folder that no longer existed.
-  return !object.path.empty() && WriteBackUnlessHeld(object.path, IniText(object));
+  return !object.path.empty() && WriteBackOver(object.path, [&object](std::string_view now) {
+    return MergedText(object, now);
+  });
 }

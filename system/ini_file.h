@@ -3,6 +3,7 @@
 // program's one INI file (system/ini_commands.h) and the scene loader's own objects share this.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,14 +11,25 @@
 #include "core/str.h"
 #include "core/str_value.h"
 
+inline constexpr size_t kNoIniChange = SIZE_MAX;
+
 struct IniEntry {
   StrValue key;
   StrValue value;
+  size_t change = kNoIniChange;  // where the program's change that put the value is kept
 };
 
 struct IniSection {
   StrValue name;  // may be empty: the keys before the first header
   std::vector<IniEntry> keys;
+};
+
+// A change the program made (system/ini_commands.h, IniPut), kept so that the write-back makes
+// it again over the file as it is then. An empty key stands for the section's deletion.
+struct IniChange {
+  StrValue section;
+  StrValue key;
+  StrValue value;
 };
 
 // A file may hold a section or key twice; every lookup and change takes the first in order.
@@ -27,6 +39,8 @@ struct IniObject {
   std::string path;                  // that file from the root; empty = none can be written
   bool byteOrderMark = false;        // the file began with UTF-8's, which a write-back keeps
   uint8_t dirty = 0;                 // changed since the load
+  std::vector<IniChange> changes;    // since the load, in order
+  size_t valuesOnlyFrom = 0;         // the changes from this one on only put values
 };
 
 // Empties the object, resolves the name through the memory archive (keeping the name as given
@@ -41,6 +55,9 @@ void IniRead(IniObject& object, const Str& resolvedName);
 // The value of the key in the first section of that name, as a new string the caller
 // releases; otherwise a copy of the default. A later section of the same name is not searched.
 Str IniLookup(const IniObject& object, const Str& section, const Str& key, const Str& fallback);
+
+// Makes IniPut's change and keeps it for the write-back.
+void IniChangeObject(IniObject& object, const Str& section, const Str& key, const Str& value);
 
 // The first section or key of that name (letter case ignored); -1 when there is none.
 int32_t IniFindSection(const IniObject& object, const Str& section);
@@ -62,10 +79,11 @@ bool IniCanHold(const Str& section, const Str& key, const Str& value);
 // "key=value", every line ended by "\r\n".
 std::string IniText(const IniObject& object);
 
-// When the object is dirty and was read from a disk file, replaces that file with IniText,
-// wherever the current folder is now. False when that was refused (a channel writes to the
-// file, or the name was relative to a current folder that no longer existed) or failed; the old
-// file then stays whole.
+// When the object is dirty and was read from a disk file, reads that file again, wherever the
+// current folder is now, makes the object's changes over what it holds then, and replaces it with
+// that object's IniText. False when that was refused (a channel writes to the file, it cannot be
+// read whole, or the name was relative to a current folder that no longer existed) or failed; the
+// file then stays as it is.
 bool IniWriteBack(const IniObject& object);
 
 // Releases the name and every section; dirty 0.

@@ -1,8 +1,7 @@
-// Loading and writing back the text-line cache. The file is read whole, so what the program
-// cannot see of it is at hand again when the cache writes the file back.
+// Loading and writing back the text-line cache. A write-back reads the file again, so what
+// reached it after the cache took it up, and what the program cannot see of it, is at hand.
 #include "system/text_line_cache.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/allocation_failure.h"
@@ -19,26 +18,28 @@ void SplitLines(TextLineCache& cache, std::string_view bytes) {
   size_t position = 0;
   for (int32_t i = 0; i < kTextLineCount && position < bytes.size(); ++i) {
     cache.lines[size_t(i)].assign(NextLine(bytes, position));
-    cache.last = i;
   }
-  cache.beyond.assign(bytes.substr(position));
 }
 
 bool WriteBack(const TextLineCache& cache) {
   const bool diskFile = !cache.name.empty() && !IsMemoryFileName(cache.name.c_str());
-  if (!cache.dirty || cache.keepFile || !diskFile) return true;
+  if (cache.stored.none() || cache.keepFile || !diskFile) return true;
   // No path: the name was relative to a current folder that no longer existed.
-  return !cache.path.empty() && WriteBackUnlessHeld(cache.path, TextLineFileText(cache));
+  return !cache.path.empty() && WriteBackOver(cache.path, [&cache](std::string_view now) {
+    return TextLineFileText(cache, now);
+  });
 }
 
 void Clear(TextLineCache& cache) {
   for (std::string& line : cache.lines) line.clear();
-  cache.beyond.clear();
+  cache.stored.reset();
   cache.name.clear();
   cache.path.clear();
   cache.keepFile = false;
-  cache.last = 0;
-  cache.dirty = false;
+}
+
+bool StoredFrom(const TextLineCache& cache, int32_t i) {
+  return (cache.stored >> size_t(i)).any();
 }
 
 int32_t NotFound() {
@@ -82,12 +83,15 @@ bool TextLineStorable(std::string_view text) {
 void TextLineStore(TextLineCache& cache, int32_t i, std::string_view text) {
   if (uint32_t(i) >= uint32_t(kTextLineCount) || !TextLineStorable(text)) return;
   cache.lines[size_t(i)].assign(text);
-  cache.last = std::max(cache.last, i);
-  cache.dirty = true;
+  cache.stored.set(size_t(i));
 }
 
-std::string TextLineFileText(const TextLineCache& cache) {
+std::string TextLineFileText(const TextLineCache& cache, std::string_view now) {
   std::string text;
-  for (int32_t i = 0; i <= cache.last; ++i) text.append(cache.lines[size_t(i)]).append("\r\n");
-  return text.append(cache.beyond);
+  size_t position = 0;
+  for (int32_t i = 0; i < kTextLineCount && (position < now.size() || StoredFrom(cache, i)); ++i) {
+    const std::string_view line = NextLine(now, position);
+    text.append(cache.stored[size_t(i)] ? cache.lines[size_t(i)] : line).append("\r\n");
+  }
+  return text.append(now.substr(position));
 }

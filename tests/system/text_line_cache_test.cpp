@@ -102,7 +102,7 @@ TEST_F(TextLineCacheTest, TheSameNameIsNotReloadedButAnotherCaseIs) {
   Store(file, 1, "stored");
   const std::string otherCase = tmp.Child("CASE.txt");
   EXPECT_EQ(Line(otherCase, 0).result, 3);
-  EXPECT_EQ(TempDir::ReadBytes(file), "disk\r\nstored\r\n");
+  EXPECT_EQ(TempDir::ReadBytes(file), "changed on disk\r\nstored\r\n");
 }
 
 TEST_F(TextLineCacheTest, NumbersAreStoredAndReadAsTheLanguageWritesThem) {
