@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/file_access.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -46,18 +47,6 @@ bool RemoveOsPath(const std::string& path) {
   bool folder = ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode);
   return (folder ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0;
 }
-
-// The permission bits a file made to replace target is created with: the target's own, so that
-// nothing written to it can be read by more users than could read the target.
-mode_t CreationModeFor(const std::string& target) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kSharedFileMode;
-  return info.st_mode & 0777;
-}
-
-// What new content keeps of a file's mode: all but the set-user-id and set-group-id bits, which
-// would lend the writer's bytes the owner's rights.
-constexpr mode_t kModeKeptForNewContent = 01777;
 
 std::atomic<bool> unnamedReplacements{true};
 
@@ -149,12 +138,6 @@ bool NameUnnamed(int fd, const std::string& target, std::string& sibling) {
 
 bool IsPipeDeviceOrSocket(const struct stat& info) {
   return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
-}
-
-// A name that leads to a pipe, a device or a socket: a rename would put a plain file in its place.
-bool IsSpecialFile(const std::string& target) {
-  struct stat info {};
-  return ::stat(target.c_str(), &info) == 0 && IsPipeDeviceOrSocket(info);
 }
 
 // Failures of a new entry or a rename in the target's folder that leave the target itself
@@ -306,15 +289,6 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
-// The replaced file's permission bits go to its successor, and its owner when the system lets
-// this user give the file away (otherwise the new file stays the user's own).
-void TakeOverOwnerAndMode(int fd, const std::string& target) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  if (::fchown(fd, info.st_uid, info.st_gid) != 0) errno = 0;
-  ::fchmod(fd, info.st_mode & kModeKeptForNewContent);
-}
-
 // The caller reports why the write failed: the clean-up must not change errno. An empty name
 // (an unnamed file, or none at all) has nothing to remove.
 void RemoveKeepingErrno(const std::string& temporary) {
@@ -324,22 +298,59 @@ void RemoveKeepingErrno(const std::string& temporary) {
   errno = error;
 }
 
-// The new file, made durable and named, takes the target's place: renamed over it, or copied
-// into it where the folder refuses the rename. A folder of the target's name goes first. The
+// The new file, named, takes the target's place; a folder of the target's name goes first. The
 // temporary name is cleared once the rename has taken it.
-bool PutInPlace(int fd, Replacement& replacement) {
-  if (!Sync(fd) || (replacement.temporary.empty() &&
-                    !NameUnnamed(fd, replacement.target, replacement.temporary))) {
-    return false;
-  }
+bool RenameOver(int fd, Replacement& replacement) {
+  std::string& temporary = replacement.temporary;
+  if (temporary.empty() && !NameUnnamed(fd, replacement.target, temporary)) return false;
   const char* target = replacement.target.c_str();
   struct stat info {};
   if (::lstat(target, &info) == 0 && S_ISDIR(info.st_mode)) ::rmdir(target);
-  if (!Fails(test::SaveStep::Rename) && ::rename(replacement.temporary.c_str(), target) == 0) {
-    replacement.temporary.clear();
+  if (Fails(test::SaveStep::Rename) || ::rename(temporary.c_str(), target) != 0) return false;
+  temporary.clear();
+  return true;
+}
+
+// The new file, made durable, takes the target's place: renamed over it, or copied into it
+// where the folder refuses the rename.
+bool PutInPlace(int fd, Replacement& replacement) {
+  return Sync(fd) && (RenameOver(fd, replacement) ||
+                      (RefusedByTheFolder(errno) && CopyIntoTarget(replacement.target, fd)));
+}
+
+// The file itself emptied where its folder refuses a new one in its place: it keeps all but its
+// bytes and its set-id bits.
+int EmptyInPlace(const std::string& path) {
+  const int fd = OpenOsPath(path, O_RDWR | O_TRUNC | O_NOFOLLOW);
+  if (fd >= 0) DropSetIdBits(fd);
+  return fd;
+}
+
+// The new file beside the target, made only where this user may change the regular file it
+// replaces (`old`, null for none) and given that file's access before its first byte. A folder
+// that refuses it leaves fd at -1, errno telling why; false where the file may not be replaced.
+bool CreateSuccessor(Replacement& replacement, const struct stat* old) {
+  if (old && !MayChange(replacement.target)) return false;
+  const mode_t mode = old ? old->st_mode & 0777 : kSharedFileMode;
+  replacement.fd = CreateInFolder(FolderOf(replacement.target), mode, replacement.temporary);
+  if (replacement.fd < 0 || !old || TakeOverAccess(replacement.fd, replacement.target, *old)) {
     return true;
   }
-  return RefusedByTheFolder(errno) && CopyIntoTarget(replacement.target, fd);
+  AbandonReplacement(replacement);
+  return false;
+}
+
+// An existing file: a new empty one with its access takes its name at once.
+int ReplaceFile(const std::string& path, const struct stat& old) {
+  Replacement replacement;
+  replacement.target = path;
+  if (!CreateSuccessor(replacement, &old)) return -1;
+  if (replacement.fd >= 0 && RenameOver(replacement.fd, replacement)) {
+    return std::exchange(replacement.fd, -1);
+  }
+  const bool refused = RefusedByTheFolder(errno);
+  AbandonReplacement(replacement);
+  return refused ? EmptyInPlace(path) : -1;
 }
 
 }  // namespace
@@ -378,11 +389,11 @@ int ReplaceForWrite(std::string_view name) {
   // A pipe or a device is opened as it is (a socket refuses): removing it would take it from
   // everyone else, and as root that could be the system's own /dev/null.
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && IsPipeDeviceOrSocket(info)) {
-    return OpenOsPath(path, O_RDWR | O_NOFOLLOW);
-  }
+  const bool exists = ::lstat(path.c_str(), &info) == 0;
+  if (exists && IsPipeDeviceOrSocket(info)) return OpenOsPath(path, O_RDWR | O_NOFOLLOW);
+  if (exists && S_ISREG(info.st_mode)) return ReplaceFile(path, info);
   RemoveOsPath(path);
-  return OpenName(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, kSharedFileMode);
+  return OpenOsPath(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, kSharedFileMode);
 }
 
 int OpenForAppend(std::string_view name) {
@@ -465,14 +476,13 @@ bool BeginReplacement(std::string_view name, Replacement& replacement) {
   }
   replacement = Replacement{};
   replacement.target = LinkTarget(path);
-  if (IsSpecialFile(replacement.target)) return BeginDirect(replacement);
-  const std::string& target = replacement.target;
-  replacement.fd = CreateInFolder(FolderOf(target), CreationModeFor(target), replacement.temporary);
-  if (replacement.fd < 0) return RefusedByTheFolder(errno) && BeginStaged(replacement);
-  // Before the first byte is written: the group that may read the target is the one that may
-  // read its successor.
-  TakeOverOwnerAndMode(replacement.fd, target);
-  return true;
+  struct stat old {};
+  const bool exists = ::stat(replacement.target.c_str(), &old) == 0;
+  if (exists && IsPipeDeviceOrSocket(old)) return BeginDirect(replacement);
+  if (!CreateSuccessor(replacement, exists && S_ISREG(old.st_mode) ? &old : nullptr)) {
+    return false;
+  }
+  return replacement.fd >= 0 || (RefusedByTheFolder(errno) && BeginStaged(replacement));
 }
 
 bool CommitReplacement(Replacement& replacement) {
