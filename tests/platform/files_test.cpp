@@ -361,6 +361,10 @@ TEST(AtomicRewrite, FilesTheFolderWillNotReplaceAreWrittenInPlace) {
       return 77;
     }
     if (!platform::AtomicRewrite(bound, "new")) return 1;
+    // Emptied in place by root, whose writes would keep the set-id bits.
+    chmod(bound.c_str(), 06755);
+    const int emptied = platform::ReplaceForWrite(bound);
+    if (!platform::WriteFull(emptied, "new", 3) || close(emptied)) return 1;
     // A disk with room for the new bytes beside the old ones but not for both in the file: the
     // save fails before the file is touched.
     if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m")) return 77;
