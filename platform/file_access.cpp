@@ -102,10 +102,10 @@ bool ChangesNoAccess(const struct stat& old, const struct stat& now, bool access
 }
 
 // Owner and group apart: a saver who may not give the file away may still give it the group.
-bool TakeOverOwners(int fd, const struct stat& old, bool accessList) {
+bool TakeOverOwners(int fd, const struct stat& old, struct stat& now, bool accessList) {
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
   if (::fchown(fd, old.st_uid, old.st_gid) == 0) return true;
   ::fchown(fd, uid_t(-1), old.st_gid);
-  struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
   if (ChangesNoAccess(old, now, accessList)) return true;
   errno = EPERM;
@@ -129,9 +129,14 @@ bool TakeOverAccess(int fd, const std::string& path, const struct stat& old) {
     return false;
   }
   // The access list a folder lends its new files is not the old file's.
-  if (!accessList) ::fremovexattr(fd, kAccessList.data());
-  return TakeOverOwners(fd, old, accessList) &&
-         ::fchmod(fd, old.st_mode & kModeKeptForNewContent) == 0;
+  if (!accessList && ::fgetxattr(fd, kAccessList.data(), nullptr, 0) >= 0) {
+    ::fremovexattr(fd, kAccessList.data());
+  }
+  // Only what differs is set: each change is a write to the disk's journal.
+  struct stat now {};
+  const mode_t mode = old.st_mode & kModeKeptForNewContent;
+  return ::fstat(fd, &now) == 0 && TakeOverOwners(fd, old, now, accessList) &&
+         ((now.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0);
 }
 
 }  // namespace platform

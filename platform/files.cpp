@@ -99,15 +99,8 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == ENOENT || error == EINVAL;
 }
 
-// A new file in folder, for reading and writing: without a name where the file system offers
-// that and /proc can name it later, else under a short name of its own, `name`.
-int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
-  if (unnamedReplacements && ::access("/proc/self/fd", X_OK) == 0) {
-    const int fd = Fails(test::SaveStep::Create)
-                       ? -1
-                       : OpenOsPath(OpenableFolder(folder), O_TMPFILE | O_RDWR, mode);
-    if (fd >= 0 || !NoUnnamedFiles(errno)) return fd;
-  }
+// A new file in folder, for reading and writing, under a short name of its own, `name`.
+int CreateSibling(const std::string& folder, mode_t mode, std::string& name) {
   int fd = -1;
   TakeSiblingName(folder, name, [&fd, mode](const std::string& candidate) {
     fd = Fails(test::SaveStep::Create)
@@ -116,6 +109,17 @@ int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
     return fd >= 0;
   });
   return fd;
+}
+
+// The same without a name where the file system offers that and /proc can name it later.
+int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
+  if (unnamedReplacements && ::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = Fails(test::SaveStep::Create)
+                       ? -1
+                       : OpenOsPath(OpenableFolder(folder), O_TMPFILE | O_RDWR, mode);
+    if (fd >= 0 || !NoUnnamedFiles(errno)) return fd;
+  }
+  return CreateSibling(folder, mode, name);
 }
 
 // A file in the temporary folder that no other process reaches: it has no name, or loses it at
@@ -326,13 +330,15 @@ int EmptyInPlace(const std::string& path) {
   return fd;
 }
 
-// The new file beside the target, made only where this user may change the regular file it
-// replaces (`old`, null for none) and given that file's access before its first byte. A folder
-// that refuses it leaves fd at -1, errno telling why; false where the file may not be replaced.
-bool CreateSuccessor(Replacement& replacement, const struct stat* old) {
+// The new file beside the target (`create` makes it), made only where this user may change the
+// regular file it replaces (`old`, null for none) and given that file's access before its first
+// byte. A folder that refuses it leaves fd at -1, errno telling why; false where the file may not
+// be replaced.
+template <typename Create>
+bool CreateSuccessor(Replacement& replacement, const struct stat* old, Create create) {
   if (old && !MayChange(replacement.target)) return false;
   const mode_t mode = old ? old->st_mode & 0777 : kSharedFileMode;
-  replacement.fd = CreateInFolder(FolderOf(replacement.target), mode, replacement.temporary);
+  replacement.fd = create(FolderOf(replacement.target), mode, replacement.temporary);
   if (replacement.fd < 0 || !old || TakeOverAccess(replacement.fd, replacement.target, *old)) {
     return true;
   }
@@ -340,11 +346,13 @@ bool CreateSuccessor(Replacement& replacement, const struct stat* old) {
   return false;
 }
 
-// An existing file: a new empty one with its access takes its name at once.
+// An existing file: a new empty one with its access takes its name at once. It has a name from
+// the start, which costs less than naming an unnamed one: a process killed before the rename
+// leaves an empty file behind.
 int ReplaceFile(const std::string& path, const struct stat& old) {
   Replacement replacement;
   replacement.target = path;
-  if (!CreateSuccessor(replacement, &old)) return -1;
+  if (!CreateSuccessor(replacement, &old, CreateSibling)) return -1;
   if (replacement.fd >= 0 && RenameOver(replacement.fd, replacement)) {
     return std::exchange(replacement.fd, -1);
   }
@@ -479,7 +487,8 @@ bool BeginReplacement(std::string_view name, Replacement& replacement) {
   struct stat old {};
   const bool exists = ::stat(replacement.target.c_str(), &old) == 0;
   if (exists && IsPipeDeviceOrSocket(old)) return BeginDirect(replacement);
-  if (!CreateSuccessor(replacement, exists && S_ISREG(old.st_mode) ? &old : nullptr)) {
+  if (!CreateSuccessor(replacement, exists && S_ISREG(old.st_mode) ? &old : nullptr,
+                       CreateInFolder)) {
     return false;
   }
   return replacement.fd >= 0 || (RefusedByTheFolder(errno) && BeginStaged(replacement));
