@@ -334,8 +334,8 @@ int EmptyInPlace(const std::string& path) {
 // regular file it replaces (`old`, null for none) and given that file's access before its first
 // byte. A folder that refuses it leaves fd at -1, errno telling why; false where the file may not
 // be replaced.
-template <typename Create>
-bool CreateSuccessor(Replacement& replacement, const struct stat* old, Create create) {
+bool CreateSuccessor(Replacement& replacement, const struct stat* old,
+                     int (*create)(const std::string& folder, mode_t mode, std::string& name)) {
   if (old && !MayChange(replacement.target)) return false;
   const mode_t mode = old ? old->st_mode & 0777 : kSharedFileMode;
   replacement.fd = create(FolderOf(replacement.target), mode, replacement.temporary);
