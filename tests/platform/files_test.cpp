@@ -535,6 +535,7 @@ std::string AccessList(mode_t mode, uint32_t user, uint16_t rights) {
 // A writer of each kind over "f", answering whether it did; the tool's "no" names the file.
 const StrValue kF = "f", kNone = "", kSource = "source";
 bool Rewritten() { return TempDir::ReadBytes("f") != "old"; }
+bool ReachedByItsPath() { return access(platform::AbsolutePath(".").c_str(), W_OK) == 0; }
 const std::pair<const char*, bool (*)()> kWriters[] = {
     {"PngSave", [] { return PngSave("f", reinterpret_cast<const uint8_t*>("pixl"), 1, 1); }},
     {"SaveKmoModel", [] { return SaveKmoModel(modeltest::QuadMesh(), "f") == 1; }},
@@ -588,8 +589,7 @@ void RunTable(const std::vector<Row>& rows) {
   TempDir dir;
   const std::string folder = dir.path, file = dir.Child("f"), lent = AccessList(0777, kOther, 7);
   TempDir::WriteBytes(dir.Child("source"), "new");
-  if (chmod(folder.c_str(), 0777) ||
-      StatusAs(kSaver, folder, [] { return access(".", W_OK) == 0; }, kNamed) != 0 ||
+  if (chmod(folder.c_str(), 0777) || StatusAs(kSaver, folder, ReachedByItsPath, kNamed) ||
       setxattr(folder.c_str(), "system.posix_acl_default", lent.data(), lent.size(), 0)) {
     GTEST_SKIP() << "no other user (as root only) that can reach " << folder << ", or no ACLs";
   }
