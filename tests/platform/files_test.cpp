@@ -623,11 +623,10 @@ void RunTable(const std::vector<Row>& rows) {
 // Only a file its saver may write itself is saved over (root keeps its privileges), and the same
 // users may read and write it after: a new file has the old one's access, or there is none.
 TEST(ReplacedFiles, OnlyWritableOnesAreReplacedAndTheSameUsersMayUseThemAfter) {
-  const Attributes readOnly = {{kAccessList, AccessList(0666, kSaver, 4)}};
   RunTable({
       {"own file made read-only", kSaver, kSaver, kSaver, 0444, {}, 0},
       {"root's file, only read by others", kSaver, kRoot, kRoot, 0644, {}, 0},
-      {"an access list that lets the saver only read", kSaver, kRoot, kRoot, 0666, readOnly, 0},
+      {"ACL: r--", kSaver, kRoot, kRoot, 0666, {{kAccessList, AccessList(0666, kSaver, 4)}}, 0},
       {"own file", kSaver, kSaver, kSaver, 0644, {}, kAll, kSaver, kSaver},
       {"root's read-only file, as root", kRoot, kRoot, kRoot, 0444, {}, kAll},
       {"root's set-id file, as root", kRoot, kRoot, kRoot, 06755, {}, kAll},
