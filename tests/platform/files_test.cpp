@@ -628,8 +628,7 @@ TEST(ReplacedFiles, OnlyWritableOnesAreReplacedAndTheSameUsersMayUseThemAfter) {
       {"root's file, only read by others", kSaver, kRoot, kRoot, 0644, {}, 0},
       {"ACL: r--", kSaver, kRoot, kRoot, 0666, {{kAccessList, AccessList(0666, kSaver, 4)}}, 0},
       {"own file", kSaver, kSaver, kSaver, 0644, {}, kAll, kSaver, kSaver},
-      {"root's read-only file, as root", kRoot, kRoot, kRoot, 0444, {}, kAll},
-      {"root's set-id file, as root", kRoot, kRoot, kRoot, 06755, {}, kAll},
+      {"root's read-only set-id file, as root", kRoot, kRoot, kRoot, 06555, {}, kAll},
   });
   const Attributes keepOut = {{kAccessList, AccessList(0644, kOther, 0)}, {"user.note", "kept"}};
   RunTable({
