@@ -516,10 +516,9 @@ Attributes AttributesOf(const std::string& file) {
   Attributes attributes;
   char names[4096], value[4096];
   const ssize_t size = listxattr(file.c_str(), names, sizeof names);
-  for (ssize_t at = 0; at < size; at += ssize_t(strlen(names + at)) + 1) {
-    const ssize_t got = getxattr(file.c_str(), names + at, value, sizeof value);
-    attributes[names + at].assign(value, size_t(std::max<ssize_t>(got, 0)));
-  }
+  for (ssize_t at = 0, got; at < size; at += ssize_t(strlen(names + at)) + 1)
+    if ((got = getxattr(file.c_str(), names + at, value, sizeof value)) >= 0)
+      attributes[names + at].assign(value, size_t(got));
   return attributes;
 }
 
@@ -549,16 +548,15 @@ const std::pair<const char*, bool (*)()> kWriters[] = {
        return HttpGet("127.0.0.1", "/", server.Port(), "f", nullptr, 0, 2000) == 1;
      }},
     {"the tool's files", [] {
-       testing::internal::CaptureStderr();
-       const int end = EndStatusOf([] { OutputFile(kF).Close(); });
-       return end == -1 || testing::internal::GetCapturedStderr().rfind("Cannot write f: ", 0);
+       testing::internal::CaptureStderr();  // left on where the file is written: the child ends
+       return EndStatusOf([] { OutputFile(kF).Close(); }) == -1 ||
+              testing::internal::GetCapturedStderr().rfind("Cannot write f: ", 0);
      }},
 };
 
 enum Path { kUnnamed = 1, kNamed = 2, kInPlace = 4, kAll = 7 };
 
-// The old file; the paths that save it, and the owner and group of a new file in its place.
-struct Row {
+struct Row {  // the old file, the paths that save it, the owner and group of a new file for it
   const char* name;
   uid_t saver, owner, group, mode;
   Attributes attributes;
