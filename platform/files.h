@@ -38,11 +38,11 @@ bool ToOsPath(std::string_view name, std::string& osPath);
 int OpenForRead(std::string_view name);
 
 // A new empty file, read and write. A folder or a symbolic link of that name goes first
-// (RemoveFileOrFolder); a symbolic link that appears in its place meanwhile is not followed. A pipe or a device under the
-// name is opened as it is and stays; a socket is refused (ENXIO). A regular file is replaced as
-// BeginReplacement replaces one, by a new empty file that takes its name at once (with a hidden
-// name of its own until then, which a process killed meanwhile leaves), or is emptied where its
-// folder refuses that.
+// (RemoveFileOrFolder); a symbolic link that appears in its place meanwhile is not followed. A
+// pipe or a device under the name is opened as it is and stays; a socket is refused (ENXIO). A
+// regular file is replaced as BeginReplacement replaces one, by a new empty file that takes its
+// name at once (with a hidden name of its own until then, which a process killed meanwhile
+// leaves), or is emptied where its folder refuses that.
 int ReplaceForWrite(std::string_view name);
 
 // Write only, created when missing, the write point at the end. Not in append mode: a later
