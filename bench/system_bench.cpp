@@ -1,10 +1,13 @@
 // Cost of the calls the frame cycle and start-up make often: a timer reading, an uncontended
-// mutex lock and unlock, and one debug-log append (open, write, close).
+// mutex lock and unlock, and one debug-log append (open, write, close); and of a save of a small
+// file over an old one, whole (AtomicRewrite) and through a channel's replacing open.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include "platform/files.h"
 #include "system/debug_log.h"
 #include "system/threads.h"
 #include "system/timers.h"
@@ -36,3 +39,32 @@ static void BM_ErrorLogWrite(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ErrorLogWrite);
+
+// In a folder of its own beside the log's, in an ordinary folder of the temporary one.
+static std::string SaveBenchFile() {
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "qrn-bench-save";
+  std::filesystem::create_directories(folder);
+  return (folder / "small.bin").string();
+}
+
+static void BM_AtomicRewriteSmallFile(benchmark::State& state) {
+  const std::string file = SaveBenchFile(), bytes(1024, 's');
+  for (auto _ : state) {
+    if (!platform::AtomicRewrite(file, bytes)) std::abort();
+  }
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+BENCHMARK(BM_AtomicRewriteSmallFile);
+
+static void BM_ReplaceForWriteSmallFile(benchmark::State& state) {
+  const std::string file = SaveBenchFile(), bytes(1024, 'r');
+  for (auto _ : state) {
+    const int fd = platform::ReplaceForWrite(file);
+    if (!platform::WriteFull(fd, bytes.data(), bytes.size()) || !platform::CloseChecked(fd)) {
+      std::abort();
+    }
+  }
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+BENCHMARK(BM_ReplaceForWriteSmallFile);

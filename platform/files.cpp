@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/file_access.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -48,18 +49,6 @@ bool RemoveOsPath(const std::string& path) {
   bool folder = ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode);
   return (folder ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0;
 }
-
-// The permission bits a file made to replace target is created with: the target's own, so that
-// nothing written to it can be read by more users than could read the target.
-mode_t CreationModeFor(const std::string& target) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kSharedFileMode;
-  return info.st_mode & 0777;
-}
-
-// What new content keeps of a file's mode: all but the set-user-id and set-group-id bits, which
-// would lend the writer's bytes the owner's rights.
-constexpr mode_t kModeKeptForNewContent = 01777;
 
 std::atomic<bool> unnamedReplacements{true};
 
@@ -112,15 +101,8 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == ENOENT || error == EINVAL;
 }
 
-// A new file in folder, for reading and writing: without a name where the file system offers
-// that and /proc can name it later, else under a short name of its own, `name`.
-int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
-  if (unnamedReplacements && ::access("/proc/self/fd", X_OK) == 0) {
-    const int fd = Fails(test::SaveStep::Create)
-                       ? -1
-                       : OpenOsPath(OpenableFolder(folder), O_TMPFILE | O_RDWR, mode);
-    if (fd >= 0 || !NoUnnamedFiles(errno)) return fd;
-  }
+// A new file in folder, for reading and writing, under a short name of its own, `name`.
+int CreateSibling(const std::string& folder, mode_t mode, std::string& name) {
   int fd = -1;
   TakeSiblingName(folder, name, [&fd, mode](const std::string& candidate) {
     fd = Fails(test::SaveStep::Create)
@@ -129,6 +111,17 @@ int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
     return fd >= 0;
   });
   return fd;
+}
+
+// The same without a name where the file system offers that and /proc can name it later.
+int CreateInFolder(const std::string& folder, mode_t mode, std::string& name) {
+  if (unnamedReplacements && ::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = Fails(test::SaveStep::Create)
+                       ? -1
+                       : OpenOsPath(OpenableFolder(folder), O_TMPFILE | O_RDWR, mode);
+    if (fd >= 0 || !NoUnnamedFiles(errno)) return fd;
+  }
+  return CreateSibling(folder, mode, name);
 }
 
 // A file in the temporary folder that no other process reaches: it has no name, or loses it at
@@ -151,12 +144,6 @@ bool NameUnnamed(int fd, const std::string& target, std::string& sibling) {
 
 bool IsPipeDeviceOrSocket(const struct stat& info) {
   return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
-}
-
-// A name that leads to a pipe, a device or a socket: a rename would put a plain file in its place.
-bool IsSpecialFile(const std::string& target) {
-  struct stat info {};
-  return ::stat(target.c_str(), &info) == 0 && IsPipeDeviceOrSocket(info);
 }
 
 // Failures of a new entry or a rename in the target's folder that leave the target itself
@@ -308,15 +295,6 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
-// The replaced file's permission bits go to its successor, and its owner when the system lets
-// this user give the file away (otherwise the new file stays the user's own).
-void TakeOverOwnerAndMode(int fd, const std::string& target) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  if (::fchown(fd, info.st_uid, info.st_gid) != 0) errno = 0;
-  ::fchmod(fd, info.st_mode & kModeKeptForNewContent);
-}
-
 // The caller reports why the write failed: the clean-up must not change errno. An empty name
 // (an unnamed file, or none at all) has nothing to remove.
 void RemoveKeepingErrno(const std::string& temporary) {
@@ -326,22 +304,63 @@ void RemoveKeepingErrno(const std::string& temporary) {
   errno = error;
 }
 
-// The new file, made durable and named, takes the target's place: renamed over it, or copied
-// into it where the folder refuses the rename. A folder of the target's name goes first. The
+// The new file, named, takes the target's place; a folder of the target's name goes first. The
 // temporary name is cleared once the rename has taken it.
-bool PutInPlace(int fd, Replacement& replacement) {
-  if (!Sync(fd) || (replacement.temporary.empty() &&
-                    !NameUnnamed(fd, replacement.target, replacement.temporary))) {
-    return false;
-  }
+bool RenameOver(int fd, Replacement& replacement) {
+  std::string& temporary = replacement.temporary;
+  if (temporary.empty() && !NameUnnamed(fd, replacement.target, temporary)) return false;
   const char* target = replacement.target.c_str();
   struct stat info {};
   if (::lstat(target, &info) == 0 && S_ISDIR(info.st_mode)) ::rmdir(target);
-  if (!Fails(test::SaveStep::Rename) && ::rename(replacement.temporary.c_str(), target) == 0) {
-    replacement.temporary.clear();
+  if (Fails(test::SaveStep::Rename) || ::rename(temporary.c_str(), target) != 0) return false;
+  temporary.clear();
+  return true;
+}
+
+// The new file, made durable, takes the target's place: renamed over it, or copied into it
+// where the folder refuses the rename.
+bool PutInPlace(int fd, Replacement& replacement) {
+  return Sync(fd) && (RenameOver(fd, replacement) ||
+                      (RefusedByTheFolder(errno) && CopyIntoTarget(replacement.target, fd)));
+}
+
+// The file itself emptied where its folder refuses a new one in its place: it keeps all but its
+// bytes and its set-id bits.
+int EmptyInPlace(const std::string& path) {
+  const int fd = OpenOsPath(path, O_RDWR | O_TRUNC | O_NOFOLLOW);
+  if (fd >= 0) DropSetIdBits(fd);
+  return fd;
+}
+
+// The new file beside the target (`create` makes it), made only where this user may change the
+// regular file it replaces (`old`, null for none) and given that file's access before its first
+// byte. A folder that refuses it leaves fd at -1, errno telling why; false where the file may not
+// be replaced.
+bool CreateSuccessor(Replacement& replacement, const struct stat* old,
+                     int (*create)(const std::string& folder, mode_t mode, std::string& name)) {
+  if (old && !MayChange(replacement.target)) return false;
+  const mode_t mode = old ? old->st_mode & 0777 : kSharedFileMode;
+  replacement.fd = create(FolderOf(replacement.target), mode, replacement.temporary);
+  if (replacement.fd < 0 || !old || TakeOverAccess(replacement.fd, replacement.target, *old)) {
     return true;
   }
-  return RefusedByTheFolder(errno) && CopyIntoTarget(replacement.target, fd);
+  AbandonReplacement(replacement);
+  return false;
+}
+
+// An existing file: a new empty one with its access takes its name at once. It has a name from
+// the start, which costs less than naming an unnamed one: a process killed before the rename
+// leaves an empty file behind.
+int ReplaceFile(const std::string& path, const struct stat& old) {
+  Replacement replacement;
+  replacement.target = path;
+  if (!CreateSuccessor(replacement, &old, CreateSibling)) return -1;
+  if (replacement.fd >= 0 && RenameOver(replacement.fd, replacement)) {
+    return std::exchange(replacement.fd, -1);
+  }
+  const bool refused = RefusedByTheFolder(errno);
+  AbandonReplacement(replacement);
+  return refused ? EmptyInPlace(path) : -1;
 }
 
 }  // namespace
@@ -380,11 +399,11 @@ int ReplaceForWrite(std::string_view name) {
   // A pipe or a device is opened as it is (a socket refuses): removing it would take it from
   // everyone else, and as root that could be the system's own /dev/null.
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && IsPipeDeviceOrSocket(info)) {
-    return OpenOsPath(path, O_RDWR | O_NOFOLLOW);
-  }
+  const bool exists = ::lstat(path.c_str(), &info) == 0;
+  if (exists && IsPipeDeviceOrSocket(info)) return OpenOsPath(path, O_RDWR | O_NOFOLLOW);
+  if (exists && S_ISREG(info.st_mode)) return ReplaceFile(path, info);
   RemoveOsPath(path);
-  return OpenName(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, kSharedFileMode);
+  return OpenOsPath(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, kSharedFileMode);
 }
 
 int OpenForAppend(std::string_view name) {
@@ -483,14 +502,14 @@ bool BeginReplacement(std::string_view name, Replacement& replacement) {
   }
   replacement = Replacement{};
   replacement.target = LinkTarget(path);
-  if (IsSpecialFile(replacement.target)) return BeginDirect(replacement);
-  const std::string& target = replacement.target;
-  replacement.fd = CreateInFolder(FolderOf(target), CreationModeFor(target), replacement.temporary);
-  if (replacement.fd < 0) return RefusedByTheFolder(errno) && BeginStaged(replacement);
-  // Before the first byte is written: the group that may read the target is the one that may
-  // read its successor.
-  TakeOverOwnerAndMode(replacement.fd, target);
-  return true;
+  struct stat old {};
+  const bool exists = ::stat(replacement.target.c_str(), &old) == 0;
+  if (exists && IsPipeDeviceOrSocket(old)) return BeginDirect(replacement);
+  if (!CreateSuccessor(replacement, exists && S_ISREG(old.st_mode) ? &old : nullptr,
+                       CreateInFolder)) {
+    return false;
+  }
+  return replacement.fd >= 0 || (RefusedByTheFolder(errno) && BeginStaged(replacement));
 }
 
 bool CommitReplacement(Replacement& replacement) {

@@ -37,9 +37,12 @@ bool ToOsPath(std::string_view name, std::string& osPath);
 // An existing file, read only. A folder is refused (EISDIR). Never waits for a pipe's writer.
 int OpenForRead(std::string_view name);
 
-// A new empty file, read and write. Whatever had the name goes first (RemoveFileOrFolder); a
-// symbolic link that appears in its place meanwhile is not followed. A pipe or a device under the
-// name is opened as it is and stays; a socket is refused (ENXIO).
+// A new empty file, read and write. A folder or a symbolic link of that name goes first
+// (RemoveFileOrFolder); a symbolic link that appears in its place meanwhile is not followed. A
+// pipe or a device under the name is opened as it is and stays; a socket is refused (ENXIO). A
+// regular file is replaced as BeginReplacement replaces one, by a new empty file that takes its
+// name at once (with a hidden name of its own until then, which a process killed meanwhile
+// leaves), or is emptied where its folder refuses that.
 int ReplaceForWrite(std::string_view name);
 
 // Write only, created when missing, the write point at the end. Not in append mode: a later
@@ -87,9 +90,10 @@ bool CloseChecked(int fd);
 
 // A file that takes a name's place only once it is written whole: the bytes go to a new file
 // beside the one the name leads to (a symbolic link is followed to its target, which is what
-// gets replaced), and Commit renames it over that file. The new file has the old one's
-// permission bits (never the set-user-id and set-group-id bits) and, where the system allows,
-// its owner before anything is written to it. Where the file system offers files without a name
+// gets replaced), and Commit renames it over that file. Only a file this user may change itself
+// is replaced (MayChange), and only by a new file that the same users may read and write: it
+// has the old one's access before anything is written to it, or nothing is replaced
+// (TakeOverAccess, platform/file_access.h). Where the file system offers files without a name
 // (O_TMPFILE) the new file has none until Commit, so a process killed meanwhile leaves nothing
 // behind; elsewhere it has a short hidden name of its own (".qrn<pid>.<n>.tmp"), so a target
 // whose name is as long as a name may be is replaced too, and a process killed before Commit

@@ -9,8 +9,9 @@
 #include "core/str.h"
 
 // mode > 0 reads (the name is resolved through the memory archive first, so packed media and
-// memory names open too), mode 0 replaces the file, mode < 0 appends to it. Whatever the
-// channel held is closed first, even when the open fails.
+// memory names open too), mode 0 replaces the file (only one the user may write, with a new file
+// the same users may read and write: platform::ReplaceForWrite), mode < 0 appends to it. Whatever
+// the channel held is closed first, even when the open fails.
 bool OpenFile(int32_t channel, const Str& name, int32_t mode);
 void CloseFile(int32_t channel);
 // Every channel, then the tool's hook, when it installed one. Buffered bytes that cannot be

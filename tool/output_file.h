@@ -9,8 +9,9 @@
 
 class OutputFile {
  public:
-  // Replaces the file of that name; a file that cannot be made ends the run (EndOnUnwrittenFile),
-  // and so does a buffer that cannot be had ("Out of memory while writing <name>").
+  // Replaces the file of that name (platform::ReplaceForWrite); a file that cannot be made or
+  // replaced ends the run (EndOnUnwrittenFile), and so does a buffer that cannot be had ("Out of
+  // memory while writing <name>").
   explicit OutputFile(const Str& name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;

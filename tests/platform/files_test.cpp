@@ -1,19 +1,22 @@
-// The file helpers under the cases that lose data or hang when they go wrong: folders and
-// symbolic links in the way, over-long names, pipes, inherited descriptors, failed rewrites.
+// The file helpers under the cases that lose data or hang when they go wrong: folders and links in
+// the way, over-long names, pipes, inherited descriptors, failed rewrites, protected files.
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,11 +25,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/last_error.h"
+#include "gfx2d/png_file.h"
+#include "net/http_get.h"
+#include "system/file_commands.h"
+#include "system/ini_commands.h"
+#include "system/text_line_commands.h"
+#include "tests/support/model_files.h"
+#include "tests/support/net_test_util.h"
+#include "tests/support/program_end.h"
 #include "tests/support/temp_dir.h"
+#include "tool/output_file.h"
 
 namespace fs = std::filesystem;
 using platform::CloseDescriptor;
@@ -489,4 +503,137 @@ TEST(ExecutablePath, NamesThisTestProgram) {
   std::string path = platform::ExecutablePath();
   EXPECT_EQ(path, fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(fs::path(path).filename(), "test_platform");
+}
+
+namespace {
+
+// Made-up ids, each a user and its group; the saver is also in "disk".
+constexpr uid_t kRoot = 0, kSaver = 4242, kOther = 4444, kDisk = 4343;
+constexpr const char* kAccessList = "system.posix_acl_access";
+using Attributes = std::map<std::string, std::string>;
+
+Attributes AttributesOf(const std::string& file) {
+  Attributes attributes;
+  char names[4096], value[4096];
+  const ssize_t size = listxattr(file.c_str(), names, sizeof names);
+  for (ssize_t at = 0, got; at < size; at += ssize_t(strlen(names + at)) + 1)
+    if ((got = getxattr(file.c_str(), names + at, value, sizeof value)) >= 0)
+      attributes[names + at].assign(value, size_t(got));
+  return attributes;
+}
+
+// The access list of a file of that mode that gives one more user rights of its own.
+std::string AccessList(mode_t mode, uint32_t user, uint16_t rights) {
+  struct Entry { uint16_t kind, rights; uint32_t id; };
+  const uint16_t group = (mode >> 3) & 7;
+  const Entry list[] = {{1, uint16_t(mode >> 6 & 7), ~0u}, {2, rights, user}, {4, group, ~0u},
+                        {0x10, group, ~0u}, {0x20, uint16_t(mode & 7), ~0u}};
+  return std::string("\2\0\0\0", 4) + std::string(reinterpret_cast<const char*>(list), sizeof list);
+}
+
+// A writer of each kind over "f", answering whether it did; the tool's "no" names the file.
+const StrValue kF = "f", kNone = "", kSource = "source";
+bool Rewritten() { return TempDir::ReadBytes("f") != "old"; }
+bool ReachedByItsPath() { return access(platform::AbsolutePath(".").c_str(), W_OK) == 0; }
+const std::pair<const char*, bool (*)()> kWriters[] = {
+    {"PngSave", [] { return PngSave("f", reinterpret_cast<const uint8_t*>("pixl"), 1, 1); }},
+    {"SaveKmoModel", [] { return SaveKmoModel(modeltest::QuadMesh(), "f") == 1; }},
+    {"INI", [] { return IniOpen(kF), IniPut(kF, kF, kF), IniOpen(kNone), LastErrorCode == 0; }},
+    {"text lines", [] { return PutTextLine(kF, 0, kF), TextLineCacheRelease(), Rewritten(); }},
+    {"OpenFile", [] { return OpenFile(0, kF, 0) && (CloseFile(0), true); }},
+    {"FileCopy", [] { return FileCopy(kSource, kF), LastErrorCode == 0; }},
+    {"HttpGet", [] {
+       static LoopbackHttpServer server;
+       server.SetScript({{"HTTP/1.0 200 OK\r\n\r\nnew", 0}});
+       return HttpGet("127.0.0.1", "/", server.Port(), "f", nullptr, 0, 2000) == 1;
+     }},
+    {"the tool's files", [] {
+       testing::internal::CaptureStderr();  // left on where the file is written: the child ends
+       return EndStatusOf([] { OutputFile(kF).Close(); }) == -1 ||
+              testing::internal::GetCapturedStderr().rfind("Cannot write f: ", 0);
+     }},
+};
+
+enum Path { kUnnamed = 1, kNamed = 2, kInPlace = 4, kAll = 7 };
+
+struct Row {  // the old file, the paths that save it, the owner and group of a new file for it
+  const char* name;
+  uid_t saver, owner, group, mode;
+  Attributes attributes;
+  int savedOn;
+  uid_t newOwner = kRoot, newGroup = kRoot;
+};
+
+// 0 where the saver saved in the folder on that path, 1 where not, 77 where it is out of reach.
+int StatusAs(uid_t saver, const std::string& folder, bool (*save)(), Path path) {
+  return StatusOfChild([&] {
+    const gid_t groups[] = {saver, kDisk};
+    // Dumpable again, so that /proc/self/fd still names the unnamed files.
+    if (chdir(folder.c_str()) || (saver != kRoot && (setgroups(2, groups) || setgid(saver) ||
+                                                     setuid(saver) || prctl(PR_SET_DUMPABLE, 1)))) {
+      return 77;
+    }
+    setenv("TMPDIR", folder.c_str(), 1);  // where the in-place path sets the old bytes aside
+    platform::UseUnnamedReplacements(path == kUnnamed);
+    const platform::test::SaveFault folderRefuses = {platform::test::SaveStep::Create, EACCES};
+    if (path == kInPlace) platform::test::FailSaveSteps({folderRefuses});
+    return save() ? 0 : 1;
+  });
+}
+
+// In a folder open to all without the sticky bit, which lends new files an access list.
+void RunTable(const std::vector<Row>& rows) {
+  chmod(getenv("QRN_TEST_RUN_FOLDER"), 0711);  // for the saver to pass through
+  TempDir dir;
+  const std::string folder = dir.path, file = dir.Child("f"), lent = AccessList(0777, kOther, 7);
+  TempDir::WriteBytes(dir.Child("source"), "new");
+  if (chmod(folder.c_str(), 0777) || StatusAs(kSaver, folder, ReachedByItsPath, kNamed) ||
+      setxattr(folder.c_str(), "system.posix_acl_default", lent.data(), lent.size(), 0)) {
+    GTEST_SKIP() << "no other user (as root only) that can reach " << folder << ", or no ACLs";
+  }
+  for (const Row& row : rows) {
+    for (const auto& [writer, save] : kWriters) {
+      for (const Path path : {kUnnamed, kNamed, kInPlace}) {
+        SCOPED_TRACE(std::string(row.name) + ", " + writer + ", path " + std::to_string(path));
+        unlink(file.c_str());
+        TempDir::WriteBytes(file, "old");
+        removexattr(file.c_str(), kAccessList);
+        for (const auto& [name, value] : row.attributes)
+          setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0);
+        ASSERT_EQ(chown(file.c_str(), row.owner, row.group) | chmod(file.c_str(), row.mode), 0);
+        const int status = StatusAs(row.saver, folder, save, path);
+        EXPECT_EQ(status, (row.savedOn & path) != 0 ? 0 : 1);
+        const bool renamed = status == 0 && path != kInPlace;
+        EXPECT_EQ(TempDir::ReadBytes(file) == "old", status != 0);
+        struct stat now {};
+        stat(file.c_str(), &now);
+        EXPECT_EQ(now.st_uid, renamed ? row.newOwner : row.owner);
+        EXPECT_EQ(now.st_gid, renamed ? row.newGroup : row.group);
+        EXPECT_EQ(now.st_mode & 07777, row.mode & (status == 0 ? 01777 : 07777));  // no set-id
+        EXPECT_EQ(AttributesOf(file), row.attributes);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// Only a file its saver may write itself is saved over (root keeps its privileges), and the same
+// users may read and write it after: a new file has the old one's access, or there is none.
+TEST(ReplacedFiles, OnlyWritableOnesAreReplacedAndTheSameUsersMayUseThemAfter) {
+  RunTable({
+      {"own file made read-only", kSaver, kSaver, kSaver, 0444, {}, 0},
+      {"root's file, only read by others", kSaver, kRoot, kRoot, 0644, {}, 0},
+      {"ACL: r--", kSaver, kRoot, kRoot, 0666, {{kAccessList, AccessList(0666, kSaver, 4)}}, 0},
+      {"own file", kSaver, kSaver, kSaver, 0644, {}, kAll, kSaver, kSaver},
+      {"root's read-only set-id file, as root", kRoot, kRoot, kRoot, 06555, {}, kAll},
+  });
+  const Attributes keepOut = {{kAccessList, AccessList(0644, kOther, 0)}, {"user.note", "kept"}};
+  RunTable({
+      {"access list and attributes, as root", kRoot, kRoot, kRoot, 0644, keepOut, kAll},
+      {"root's 0660 file, the saver's group", kSaver, kRoot, kDisk, 0660, {}, kAll, kSaver, kDisk},
+      {"root's 0666 file of another group", kSaver, kRoot, kOther, 0666, {}, kAll, kSaver, kSaver},
+      {"root's 0646 file of another group", kSaver, kRoot, kOther, 0646, {}, kInPlace},
+      {"another user's 0660 file of the saver's group", kSaver, kOther, kDisk, 0660, {}, kInPlace},
+  });
 }
