@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr size_t kWindowBytes = 64 * 1024;
-
 // Bytes ready at the offset, reading the next window when the offset has left this one; 0 at
 // the end of the file, -1 on a failed read.
 int64_t Ready(ChannelReadWindow& window, int descriptor) {
@@ -58,7 +56,7 @@ bool WindowOpen(ChannelReadWindow& window, const FileStream& stream) {
   if (stream.descriptor < 0) return false;
   const int64_t at = platform::SeekDescriptor(stream.descriptor, 0, platform::SeekFrom::Current);
   if (at < 0) return false;
-  window.bytes.resize(kWindowBytes);
+  window.bytes.resize(kReadWindowBytes);
   window.start = window.offset = at;
   window.filled = 0;
   window.active = true;

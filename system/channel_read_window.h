@@ -11,6 +11,9 @@
 
 #include "system/file_stream.h"
 
+// Bytes one read of the file brings into the window.
+inline constexpr size_t kReadWindowBytes = 64 * 1024;
+
 struct ChannelReadWindow {
   std::vector<uint8_t> bytes;
   int64_t start = 0;    // file offset of bytes[0]

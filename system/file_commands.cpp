@@ -206,8 +206,10 @@ void ReadString(int32_t channel, Str& out, int32_t n) {
     return;
   }
   FileChannel& open = CheckedChannel(channel);
-  // n often comes from the file itself, and a damaged one may announce gigabytes.
-  if (!ChannelCanDeliver(open, n)) FatalTerminate(3);
+  // n often comes from the file itself, and a damaged one may announce gigabytes, so the file is
+  // asked before room is made for more than a window of read-ahead holds. Room for fewer costs
+  // nothing to speak of, and the read itself finds out, without a question to the file system.
+  if (size_t(n) > kReadWindowBytes && !ChannelCanDeliver(open, n)) FatalTerminate(3);
   // Room for n + 32 bytes; bytes a memory block cannot deliver read as NUL.
   char* buffer = StrGetBuffer(out, uint32_t(n) + 31);
   std::memset(buffer, 0, size_t(n) + 1);
