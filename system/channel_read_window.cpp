@@ -8,24 +8,34 @@
 
 namespace {
 
-// Bytes ready at the offset, reading the next window when the offset has left this one; 0 at
-// the end of the file, -1 on a failed read.
-int64_t Ready(ChannelReadWindow& window, int descriptor) {
+const uint8_t* AtOffset(const ChannelReadWindow& window) {
+  return window.bytes.data() + (window.offset - window.start);
+}
+
+// Bytes ready at the offset, at least `wanted` unless the file ends first. The window reads on
+// behind the bytes it holds from the offset on, which move to its front: it seeks only to an
+// offset outside it, so a pipe loses nothing. 0 at the end of the file, -1 on a failed read.
+int64_t Ready(ChannelReadWindow& window, int descriptor, int64_t wanted = 1) {
   const int64_t end = window.start + int64_t(window.filled);
-  if (window.offset >= window.start && window.offset < end) return end - window.offset;
-  if (window.offset != end &&
-      platform::SeekDescriptor(descriptor, window.offset, platform::SeekFrom::Start) < 0) {
+  const bool inside = window.offset >= window.start && window.offset <= end;
+  if (inside && end - window.offset >= wanted) return end - window.offset;
+  size_t kept = 0;
+  if (inside) {
+    kept = size_t(end - window.offset);
+    std::memmove(window.bytes.data(), AtOffset(window), kept);
+  } else if (platform::SeekDescriptor(descriptor, window.offset, platform::SeekFrom::Start) < 0) {
     return -1;
   }
   window.start = window.offset;
-  window.filled = 0;
-  const int64_t got = platform::ReadFull(descriptor, window.bytes.data(), window.bytes.size());
-  if (got > 0) window.filled = size_t(got);
-  return got;
-}
-
-const uint8_t* AtOffset(const ChannelReadWindow& window) {
-  return window.bytes.data() + (window.offset - window.start);
+  window.filled = kept;
+  while (window.filled < size_t(wanted)) {
+    const int64_t got = platform::ReadSome(descriptor, window.bytes.data() + window.filled,
+                                           window.bytes.size() - window.filled);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    window.filled += size_t(got);
+  }
+  return int64_t(window.filled);
 }
 
 // Ends the line where its '\n' stood (or the end of the file), dropping a '\r' before it; the
@@ -40,12 +50,8 @@ bool EndLine(ChannelReadWindow& window, FileStream& stream, char* buffer, int32_
 
 // Up to two bytes at the offset, which stays where it was.
 int64_t PeekTwo(ChannelReadWindow& window, int descriptor, uint8_t* next) {
-  const int64_t at = window.offset;
-  int64_t count = 0;
-  for (; count < 2 && Ready(window, descriptor) > 0; ++count, ++window.offset) {
-    next[count] = *AtOffset(window);
-  }
-  window.offset = at;
+  const int64_t count = std::clamp<int64_t>(Ready(window, descriptor, 2), 0, 2);
+  if (count > 0) std::memcpy(next, AtOffset(window), size_t(count));
   return count;
 }
 
@@ -54,7 +60,9 @@ int64_t PeekTwo(ChannelReadWindow& window, int descriptor, uint8_t* next) {
 bool WindowOpen(ChannelReadWindow& window, const FileStream& stream) {
   if (window.active) return true;
   if (stream.descriptor < 0) return false;
-  const int64_t at = platform::SeekDescriptor(stream.descriptor, 0, platform::SeekFrom::Current);
+  const int64_t at =
+      window.pipe ? stream.position
+                  : platform::SeekDescriptor(stream.descriptor, 0, platform::SeekFrom::Current);
   if (at < 0) return false;
   window.bytes.resize(kReadWindowBytes);
   window.start = window.offset = at;
@@ -111,8 +119,19 @@ bool WindowReadLine(ChannelReadWindow& window, FileStream& stream, char* buffer,
   return true;
 }
 
+bool WindowAtEnd(ChannelReadWindow& window, const FileStream& stream) {
+  return Ready(window, stream.descriptor) <= 0;
+}
+
 void WindowDrop(ChannelReadWindow& window, const FileStream& stream) {
   if (!window.active) return;
+  if (window.pipe) {
+    // Wraps as the recorded position does.
+    window.start = int64_t(uint64_t(window.start) + uint64_t(stream.position) -
+                           uint64_t(window.offset));
+    window.offset = stream.position;
+    return;
+  }
   window.active = false;
   if (stream.descriptor >= 0) {
     platform::SeekDescriptor(stream.descriptor, window.offset, platform::SeekFrom::Start);

@@ -118,8 +118,7 @@ int32_t FirstFreeChannel() {
 bool ChannelAtEnd(int32_t channel) {
   // A number outside the table answers as a closed channel would.
   if (uint32_t(channel) >= uint32_t(kFileChannelCount)) return true;
-  const FileStream& record = ChannelAt(channel).record;
-  return record.position >= record.size;
+  return ChannelEnded(ChannelAt(channel));
 }
 
 void FileSeek(int32_t channel, int64_t offset, int32_t origin) {
