@@ -48,13 +48,6 @@ bool EndLine(ChannelReadWindow& window, FileStream& stream, char* buffer, int32_
   return true;
 }
 
-// Up to two bytes at the offset, which stays where it was.
-int64_t PeekTwo(ChannelReadWindow& window, int descriptor, uint8_t* next) {
-  const int64_t count = std::clamp<int64_t>(Ready(window, descriptor, 2), 0, 2);
-  if (count > 0) std::memcpy(next, AtOffset(window), size_t(count));
-  return count;
-}
-
 }  // namespace
 
 bool WindowOpen(ChannelReadWindow& window, const FileStream& stream) {
@@ -112,9 +105,8 @@ bool WindowReadLine(ChannelReadWindow& window, FileStream& stream, char* buffer,
     window.offset += int64_t(count);
   }
   buffer[n] = 0;
-  uint8_t next[2];
-  stream.position +=
-      n + LineEndAfterLimit(buffer, n, next, PeekTwo(window, stream.descriptor, next));
+  const int64_t next = std::clamp<int64_t>(Ready(window, stream.descriptor, 2), 0, 2);
+  stream.position += n + LineEndAfterLimit(buffer, n, AtOffset(window), next);
   window.offset = stream.position;
   return true;
 }
