@@ -119,8 +119,8 @@ void WindowDrop(ChannelReadWindow& window, const FileStream& stream) {
   if (!window.active) return;
   if (window.pipe) {
     // Wraps as the recorded position does.
-    window.start = int64_t(uint64_t(window.start) + uint64_t(stream.position) -
-                           uint64_t(window.offset));
+    window.start =
+        int64_t(uint64_t(window.start) + uint64_t(stream.position) - uint64_t(window.offset));
     window.offset = stream.position;
     return;
   }

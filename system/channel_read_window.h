@@ -1,10 +1,10 @@
-// Read-ahead for a file channel on a disk file or a pipe. Reads and line reads are served from a window of
-// the file's bytes and give the same bytes, positions and answers as reading the descriptor
-// directly, while the descriptor's own offset runs ahead of where a direct reader would have
-// left it. On a file that can seek, the window is dropped and the offset put back before
-// anything else uses the descriptor (a write, a seek, a close). On a pipe (or a terminal) the
-// window is the only way to read: it never seeks, and the bytes it read ahead stay in it until
-// the reader takes them, whatever else the channel does.
+// Read-ahead for a file channel on a disk file or a pipe. Reads and line reads are served from a
+// window of the file's bytes and give the same bytes, positions and answers as reading the
+// descriptor directly, while the descriptor's own offset runs ahead of where a direct reader
+// would have left it. On a file that can seek, the window is dropped and the offset put back
+// before anything else uses the descriptor (a write, a seek, a close). On a pipe (or a terminal)
+// the window is the only way to read: it never seeks, and the bytes it read ahead stay in it
+// until the reader takes them, whatever else the channel does.
 #pragma once
 
 #include <cstddef>

@@ -207,8 +207,9 @@ TEST_F(FileCommands, APipeDeliversEveryByteOnceAndInOrderAsAFileDoes) {
           std::thread writer = Feed(writeEnd, bytes);
           const std::string trace = readToEnd(name, opened);
           writer.join();
-          const size_t at = size_t(std::mismatch(trace.begin(), trace.end(), fromFile.begin(),
-                                                 fromFile.end()).first - trace.begin());
+          const size_t at = size_t(
+              std::mismatch(trace.begin(), trace.end(), fromFile.begin(), fromFile.end()).first -
+              trace.begin());
           EXPECT_EQ(trace.substr(at, 80), fromFile.substr(at, 80))
               << kReadCommandNames[command] << ", lines of " << length
               << (ending.size() == 2 ? " CR LF" : " LF") << " from " << source << ", byte " << at;
