@@ -166,7 +166,7 @@ enum ReadCommand { kLines, kStrings, kTypedValues, kLinesAndValues };
 const char* const kReadCommandNames[] = {"ReadLine", "ReadString", "typed", "lines and typed"};
 
 // The command's call-th read of channel 6, as text.
-std::string ReadValue(ReadCommand command, int call, int32_t length) {
+std::string ReadValue(ReadCommand command, size_t call, int32_t length) {
   StrValue text;
   int32_t value = 0;
   if (command == kLines || (command == kLinesAndValues && call % 2)) return LineOf(6);
@@ -192,7 +192,8 @@ TEST_F(FileCommands, APipeDeliversEveryByteOnceAndInOrderAsAFileDoes) {
           EXPECT_TRUE(OpenFile(6, StrValue(name.c_str()), 1));
           opened();
           std::string trace;
-          for (int call = 0; !ChannelAtEnd(6); ++call) {
+          // Every read takes a byte or ends the program, so a read that takes none ends the loop.
+          for (size_t call = 0; !ChannelAtEnd(6) && call <= bytes.size(); ++call) {
             const Ended ended = Outcome([&] { trace += ReadValue(command, call, length); });
             trace += "@" + std::to_string(FilePosition(6)) + ";";
             if (ended != kGoesOn) break;
