@@ -12,15 +12,13 @@ const uint8_t* AtOffset(const ChannelReadWindow& window) {
   return window.bytes.data() + (window.offset - window.start);
 }
 
-// Bytes ready at the offset, at least `wanted` unless the file ends first. The window reads on
-// behind the bytes it holds from the offset on, which move to its front: it seeks only to an
-// offset outside it, so a pipe loses nothing. 0 at the end of the file, -1 on a failed read.
-int64_t Ready(ChannelReadWindow& window, int descriptor, int64_t wanted = 1) {
+// Reads on behind the bytes the window holds from the offset on, which move to its front, until
+// `wanted` bytes are ready there or the file ends. It seeks only to an offset outside the window,
+// so a pipe loses nothing. The bytes ready; 0 at the end of the file, -1 on a failed read.
+int64_t Refill(ChannelReadWindow& window, int descriptor, int64_t wanted) {
   const int64_t end = window.start + int64_t(window.filled);
-  const bool inside = window.offset >= window.start && window.offset <= end;
-  if (inside && end - window.offset >= wanted) return end - window.offset;
   size_t kept = 0;
-  if (inside) {
+  if (window.offset >= window.start && window.offset <= end) {
     kept = size_t(end - window.offset);
     std::memmove(window.bytes.data(), AtOffset(window), kept);
   } else if (platform::SeekDescriptor(descriptor, window.offset, platform::SeekFrom::Start) < 0) {
@@ -36,6 +34,13 @@ int64_t Ready(ChannelReadWindow& window, int descriptor, int64_t wanted = 1) {
     window.filled += size_t(got);
   }
   return int64_t(window.filled);
+}
+
+// Bytes ready at the offset, at least `wanted` unless the file ends first.
+int64_t Ready(ChannelReadWindow& window, int descriptor, int64_t wanted = 1) {
+  const int64_t end = window.start + int64_t(window.filled);
+  if (window.offset >= window.start && end - window.offset >= wanted) return end - window.offset;
+  return Refill(window, descriptor, wanted);
 }
 
 // Ends the line where its '\n' stood (or the end of the file), dropping a '\r' before it; the

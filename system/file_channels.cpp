@@ -94,7 +94,8 @@ bool OpenForWriting(FileChannel& channel, const char* name, ChannelMode mode) {
 // A pipe is read through the window whatever the setting: a direct line read looks past the
 // line and puts the descriptor back, which a pipe cannot do.
 bool ReadsAhead(FileChannel& channel) {
-  return (gReadAhead || channel.readAhead.pipe) && WindowOpen(channel.readAhead, channel.record);
+  return channel.readAhead.active ||
+         ((gReadAhead || channel.readAhead.pipe) && WindowOpen(channel.readAhead, channel.record));
 }
 
 }  // namespace
