@@ -2,6 +2,7 @@
 #include "pathfind/astar_planner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -27,13 +28,20 @@ bool RequestIsUsable(const PathRequest& r) {
 // never meets infinity, and positive values below it at its smallest, so they stay open.
 // Returns false when no cell is open.
 bool BuildCostMap(const double* grid, size_t cells, float* map) {
-  float largest = 0.0f;
+  // Every cell's cost is made, open or not: a loop without branches, which the compiler runs
+  // over several cells at a time, whatever the grid's pattern.
   for (size_t i = 0; i < cells; ++i) {
-    const double c = grid[i];
-    map[i] = c > 0.0 ? static_cast<float>(std::clamp(c, double(FLT_TRUE_MIN), double(FLT_MAX)))
-                     : kBlocked;
-    largest = std::max(largest, map[i]);
+    const float cost = std::clamp(static_cast<float>(grid[i]), FLT_TRUE_MIN, FLT_MAX);
+    map[i] = grid[i] > 0.0 ? cost : kBlocked;
   }
+  // Open costs are positive floats, which order as their bits do, and a blocked cell's bits are
+  // negative: the largest bits are the largest cost's, found over integers the same way.
+  static_assert(std::bit_cast<int32_t>(kBlocked) < 0);
+  int32_t largestBits = 0;
+  for (size_t i = 0; i < cells; ++i) {
+    largestBits = std::max(largestBits, std::bit_cast<int32_t>(map[i]));
+  }
+  const float largest = std::bit_cast<float>(largestBits);
   if (largest == 0.0f) return false;
   for (size_t i = 0; i < cells; ++i) {
     if (map[i] > 0.0f) map[i] = map[i] / largest + 1.0f;

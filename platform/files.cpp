@@ -426,12 +426,19 @@ bool RemoveFileOrFolder(std::string_view name) {
   return ToOsPath(name, path) && RemoveOsPath(path);
 }
 
+int64_t ReadSome(int fd, void* buffer, size_t count) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 int64_t ReadFull(int fd, void* buffer, size_t count) {
   char* into = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(fd, into + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = ReadSome(fd, into + done, count - done);
     if (n < 0) return -1;
     if (n == 0) break;
     done += size_t(n);

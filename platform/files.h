@@ -59,6 +59,9 @@ bool RemoveFileOrFolder(std::string_view name);
 
 // Reads until count bytes came or the file ended; answers the bytes read, -1 on an error.
 int64_t ReadFull(int fd, void* buffer, size_t count);
+// One read of at most count bytes: what the file has at hand, at least one byte unless it ended
+// (a pipe waits for its next byte or its writer's close); 0 at the end, -1 on an error.
+int64_t ReadSome(int fd, void* buffer, size_t count);
 
 // Reads what has come, up to count bytes, waiting no longer than timeoutMs for a pipe's or a
 // device's first byte (a file's are at hand): the bytes read, 0 at the end (a pipe's writer

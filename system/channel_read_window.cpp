@@ -8,26 +8,39 @@
 
 namespace {
 
-constexpr size_t kWindowBytes = 64 * 1024;
+const uint8_t* AtOffset(const ChannelReadWindow& window) {
+  return window.bytes.data() + (window.offset - window.start);
+}
 
-// Bytes ready at the offset, reading the next window when the offset has left this one; 0 at
-// the end of the file, -1 on a failed read.
-int64_t Ready(ChannelReadWindow& window, int descriptor) {
+// Reads on behind the bytes the window holds from the offset on, which move to its front, until
+// `wanted` bytes are ready there or the file ends. It seeks only to an offset outside the window,
+// so a pipe loses nothing. The bytes ready; 0 at the end of the file, -1 on a failed read.
+int64_t Refill(ChannelReadWindow& window, int descriptor, int64_t wanted) {
   const int64_t end = window.start + int64_t(window.filled);
-  if (window.offset >= window.start && window.offset < end) return end - window.offset;
-  if (window.offset != end &&
-      platform::SeekDescriptor(descriptor, window.offset, platform::SeekFrom::Start) < 0) {
+  size_t kept = 0;
+  if (window.offset >= window.start && window.offset <= end) {
+    kept = size_t(end - window.offset);
+    std::memmove(window.bytes.data(), AtOffset(window), kept);
+  } else if (platform::SeekDescriptor(descriptor, window.offset, platform::SeekFrom::Start) < 0) {
     return -1;
   }
   window.start = window.offset;
-  window.filled = 0;
-  const int64_t got = platform::ReadFull(descriptor, window.bytes.data(), window.bytes.size());
-  if (got > 0) window.filled = size_t(got);
-  return got;
+  window.filled = kept;
+  while (window.filled < size_t(wanted)) {
+    const int64_t got = platform::ReadSome(descriptor, window.bytes.data() + window.filled,
+                                           window.bytes.size() - window.filled);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    window.filled += size_t(got);
+  }
+  return int64_t(window.filled);
 }
 
-const uint8_t* AtOffset(const ChannelReadWindow& window) {
-  return window.bytes.data() + (window.offset - window.start);
+// Bytes ready at the offset, at least `wanted` unless the file ends first.
+int64_t Ready(ChannelReadWindow& window, int descriptor, int64_t wanted = 1) {
+  const int64_t end = window.start + int64_t(window.filled);
+  if (window.offset >= window.start && end - window.offset >= wanted) return end - window.offset;
+  return Refill(window, descriptor, wanted);
 }
 
 // Ends the line where its '\n' stood (or the end of the file), dropping a '\r' before it; the
@@ -40,25 +53,16 @@ bool EndLine(ChannelReadWindow& window, FileStream& stream, char* buffer, int32_
   return true;
 }
 
-// Up to two bytes at the offset, which stays where it was.
-int64_t PeekTwo(ChannelReadWindow& window, int descriptor, uint8_t* next) {
-  const int64_t at = window.offset;
-  int64_t count = 0;
-  for (; count < 2 && Ready(window, descriptor) > 0; ++count, ++window.offset) {
-    next[count] = *AtOffset(window);
-  }
-  window.offset = at;
-  return count;
-}
-
 }  // namespace
 
 bool WindowOpen(ChannelReadWindow& window, const FileStream& stream) {
   if (window.active) return true;
   if (stream.descriptor < 0) return false;
-  const int64_t at = platform::SeekDescriptor(stream.descriptor, 0, platform::SeekFrom::Current);
+  const int64_t at =
+      window.pipe ? stream.position
+                  : platform::SeekDescriptor(stream.descriptor, 0, platform::SeekFrom::Current);
   if (at < 0) return false;
-  window.bytes.resize(kWindowBytes);
+  window.bytes.resize(kReadWindowBytes);
   window.start = window.offset = at;
   window.filled = 0;
   window.active = true;
@@ -106,15 +110,25 @@ bool WindowReadLine(ChannelReadWindow& window, FileStream& stream, char* buffer,
     window.offset += int64_t(count);
   }
   buffer[n] = 0;
-  uint8_t next[2];
-  stream.position +=
-      n + LineEndAfterLimit(buffer, n, next, PeekTwo(window, stream.descriptor, next));
+  const int64_t next = std::clamp<int64_t>(Ready(window, stream.descriptor, 2), 0, 2);
+  stream.position += n + LineEndAfterLimit(buffer, n, AtOffset(window), next);
   window.offset = stream.position;
   return true;
 }
 
+bool WindowAtEnd(ChannelReadWindow& window, const FileStream& stream) {
+  return Ready(window, stream.descriptor) <= 0;
+}
+
 void WindowDrop(ChannelReadWindow& window, const FileStream& stream) {
   if (!window.active) return;
+  if (window.pipe) {
+    // Wraps as the recorded position does.
+    window.start =
+        int64_t(uint64_t(window.start) + uint64_t(stream.position) - uint64_t(window.offset));
+    window.offset = stream.position;
+    return;
+  }
   window.active = false;
   if (stream.descriptor >= 0) {
     platform::SeekDescriptor(stream.descriptor, window.offset, platform::SeekFrom::Start);

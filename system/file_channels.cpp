@@ -65,6 +65,8 @@ bool OpenForReading(FileChannel& channel, const char* name) {
     return false;
   }
   channel.identity = identity;
+  channel.readAhead.pipe =
+      platform::SeekDescriptor(channel.record.descriptor, 0, platform::SeekFrom::Current) < 0;
   return true;
 }
 
@@ -94,6 +96,13 @@ bool OpenForWriting(FileChannel& channel, const char* name, ChannelMode mode) {
   channel.name = name;
   platform::IdentityOfDescriptor(fd, channel.identity);
   return true;
+}
+
+// A pipe is read through the window whatever the setting: a direct line read looks past the
+// line and puts the descriptor back, which a pipe cannot do.
+bool ReadsAhead(FileChannel& channel) {
+  return channel.readAhead.active ||
+         ((gReadAhead || channel.readAhead.pipe) && WindowOpen(channel.readAhead, channel.record));
 }
 
 }  // namespace
@@ -180,7 +189,7 @@ bool ChannelWrite(FileChannel& channel, const void* bytes, size_t count) {
 
 bool ChannelRead(FileChannel& channel, void* buffer, int32_t n) {
   if (!ChannelFlush(channel)) return false;
-  if (gReadAhead && WindowOpen(channel.readAhead, channel.record)) {
+  if (ReadsAhead(channel)) {
     return WindowRead(channel.readAhead, channel.record, buffer, n);
   }
   return FileStreamRead(channel.record, buffer, n);
@@ -200,9 +209,15 @@ bool ChannelCanDeliver(FileChannel& channel, int64_t n) {
   return record.position >= 0 && at >= 0 && size - at >= n;
 }
 
+bool ChannelEnded(FileChannel& channel) {
+  const FileStream& record = channel.record;
+  if (!channel.readAhead.pipe) return record.position >= record.size;
+  return !ReadsAhead(channel) || WindowAtEnd(channel.readAhead, record);
+}
+
 bool ChannelReadLine(FileChannel& channel, char* buffer) {
   if (!ChannelFlush(channel)) return false;
-  if (gReadAhead && WindowOpen(channel.readAhead, channel.record)) {
+  if (ReadsAhead(channel)) {
     return WindowReadLine(channel.readAhead, channel.record, buffer, kChannelLineBytes);
   }
   return FileStreamReadLine(channel.record, buffer, kChannelLineBytes, LastLineEnd::PastEnd);
@@ -211,11 +226,11 @@ bool ChannelReadLine(FileChannel& channel, char* buffer) {
 bool ChannelSeek(FileChannel& channel, int64_t offset, int32_t origin) {
   if (!ChannelIsOpen(channel)) return true;
   const bool flushed = ChannelFlush(channel);
-  WindowDrop(channel.readAhead, channel.record);
   FileStream& record = channel.record;
   const int64_t base = origin == 0 ? 0 : origin > 0 ? record.position : record.size;
   // Wraps rather than overflows; a position outside the file fails the next read.
   record.position = int64_t(uint64_t(base) + uint64_t(offset));
+  WindowDrop(channel.readAhead, record);
   if (record.descriptor >= 0) {
     platform::SeekDescriptor(record.descriptor, record.position, platform::SeekFrom::Start);
   }

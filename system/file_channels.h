@@ -4,8 +4,9 @@
 // costs. The buffer is handed to the
 // file before every read, seek and close of its channel and before any file is opened by name,
 // so what a reader sees is what was written; the window is dropped at the same points and before
-// any write reaches the file. The commands (system/file_commands.h) check the
-// channel numbers and turn failures into the program's error codes.
+// any write reaches the file (a pipe's keeps what it read ahead). The commands
+// (system/file_commands.h) check the channel numbers and turn failures into the program's error
+// codes.
 #pragma once
 
 #include <cstddef>
@@ -81,8 +82,12 @@ bool ChannelRead(FileChannel& channel, void* buffer, int32_t n);
 // False when ChannelRead of n bytes is bound to fail: the channel is closed or stands outside
 // its memory block, its pending bytes cannot be written, or its disk file holds fewer than n
 // bytes from where the read starts (a channel that appends reads nothing). Pipes and devices may
-// always deliver; a memory block pads what it lacks. For reads whose length comes from the file itself, before room is made for them.
+// always deliver; a memory block pads what it lacks. For reads whose length comes from the file
+// itself, before room is made for them.
 bool ChannelCanDeliver(FileChannel& channel, int64_t n);
+// True when a read finds nothing more: the position stands at or past the recorded size, or, on
+// a pipe, its writer has closed and every byte was read (which may wait for the next byte).
+bool ChannelEnded(FileChannel& channel);
 // A line of at most 1024 bytes into a buffer of 1025.
 inline constexpr int32_t kChannelLineBytes = 1024;
 bool ChannelReadLine(FileChannel& channel, char* buffer);
@@ -95,6 +100,6 @@ bool ChannelSeek(FileChannel& channel, int64_t offset, int32_t origin);
 // benchmarks that compare the two.
 inline constexpr size_t kDefaultChannelBufferSize = 64 * 1024;
 void SetChannelBufferSize(size_t bytes);
-// Whether disk channels read ahead (the default) or read the descriptor directly, for the same
-// comparisons.
+// Whether channels on files that can seek read ahead (the default) or read the descriptor
+// directly, for the same comparisons; a pipe always reads ahead.
 void SetChannelReadAhead(bool on);

@@ -118,8 +118,7 @@ int32_t FirstFreeChannel() {
 bool ChannelAtEnd(int32_t channel) {
   // A number outside the table answers as a closed channel would.
   if (uint32_t(channel) >= uint32_t(kFileChannelCount)) return true;
-  const FileStream& record = ChannelAt(channel).record;
-  return record.position >= record.size;
+  return ChannelEnded(ChannelAt(channel));
 }
 
 void FileSeek(int32_t channel, int64_t offset, int32_t origin) {
@@ -206,8 +205,10 @@ void ReadString(int32_t channel, Str& out, int32_t n) {
     return;
   }
   FileChannel& open = CheckedChannel(channel);
-  // n often comes from the file itself, and a damaged one may announce gigabytes.
-  if (!ChannelCanDeliver(open, n)) FatalTerminate(3);
+  // n often comes from the file itself, and a damaged one may announce gigabytes, so the file is
+  // asked before room is made for more than a window of read-ahead holds. Room for fewer costs
+  // nothing to speak of, and the read itself finds out, without a question to the file system.
+  if (size_t(n) > kReadWindowBytes && !ChannelCanDeliver(open, n)) FatalTerminate(3);
   // Room for n + 32 bytes; bytes a memory block cannot deliver read as NUL.
   char* buffer = StrGetBuffer(out, uint32_t(n) + 31);
   std::memset(buffer, 0, size_t(n) + 1);

@@ -2,18 +2,24 @@
 // and memory blocks alike, and the misuse that ends the program.
 #include "system/file_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/last_error.h"
 #include "core/str_value.h"
+#include "platform/files.h"
 #include "system/file_channels.h"
 #include "system/filesystem_commands.h"
 #include "system/ini_commands.h"
@@ -124,6 +130,104 @@ TEST_F(FileCommands, LinesAroundTheLimitReadBackAsWrittenEverywhere) {
           while (!ChannelAtEnd(2)) read.push_back(LineOf(2));
           EXPECT_EQ(read, lines) << kind;
         }
+      }
+    }
+  }
+}
+
+// Writes the bytes into a pipe, then closes it: the first 64 KiB at once, before anything reads,
+// so the pipe's first read ends where a file's first window does, the rest from the thread. A
+// reader that stops early fails the writes (SIGPIPE is blocked there), so the writer always ends.
+std::thread Feed(int writeEnd, const std::string& bytes) {
+  const size_t first = std::min(bytes.size(), kReadWindowBytes);
+  fcntl(writeEnd, F_SETPIPE_SZ, int(first));
+  platform::WriteFull(writeEnd, bytes.data(), first);
+  return std::thread([writeEnd, rest = bytes.substr(first)] {
+    sigset_t broken;
+    sigemptyset(&broken);
+    sigaddset(&broken, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &broken, nullptr);
+    platform::WriteFull(writeEnd, rest.data(), rest.size());
+    close(writeEnd);
+  });
+}
+
+// Lines of the length: one after a short line, one whose line end begins at the last byte of the
+// first 64 KiB, then short lines, the last without a line end.
+std::string LinesAround(size_t length, const std::string& ending) {
+  std::string bytes = "one" + ending + std::string(length, 'x') + ending;
+  for (size_t left; (left = kReadWindowBytes - 1 - length - bytes.size()) > 0;) {
+    bytes += std::string(left > 200 ? 98 : left - ending.size(), 'f') + ending;
+  }
+  return bytes + std::string(length, 'y') + ending + "two" + ending + "last";
+}
+
+enum ReadCommand { kLines, kStrings, kTypedValues, kLinesAndValues };
+const char* const kReadCommandNames[] = {"ReadLine", "ReadString", "typed", "lines and typed"};
+
+// The command's call-th read of channel 6, as text.
+std::string ReadValue(ReadCommand command, size_t call, int32_t length) {
+  StrValue text;
+  int32_t value = 0;
+  if (command == kLines || (command == kLinesAndValues && call % 2)) return LineOf(6);
+  if (command == kStrings) ReadString(6, text.str(), length);
+  if (command == kTypedValues) call % 2 ? ReadInt32(6, value) : ReadUInt8(6, value);
+  if (command == kLinesAndValues) ReadInt16(6, value);
+  return std::string(text.view()) + "#" + std::to_string(value);
+}
+
+// Every read command takes every byte of a pipe once and in order, and the channel ends only
+// once the writer has closed and every byte was read: the values, positions and end answers are
+// those the same bytes give from a file, from a named pipe and from a pipe on standard input.
+TEST_F(FileCommands, APipeDeliversEveryByteOnceAndInOrderAsAFileDoes) {
+  const std::string fifo = tmp.Child("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  if (fcntl(0, F_GETFD) < 0) open("/dev/null", O_RDONLY);  // a standard input to put back
+  for (const std::string ending : {"\n", "\r\n"}) {
+    for (const int32_t length : {63, 64, 65, 1023, 1024, 1025, 2000}) {
+      const std::string bytes = LinesAround(size_t(length), ending);
+      for (const ReadCommand command : {kLines, kStrings, kTypedValues, kLinesAndValues}) {
+        // Channel 6 read to its end, the read end `opened` lets go of once the channel has it.
+        const auto readToEnd = [&](const std::string& name, const std::function<void()>& opened) {
+          EXPECT_TRUE(OpenFile(6, StrValue(name.c_str()), 1));
+          opened();
+          std::string trace;
+          // Every read takes a byte or ends the program, so a read that takes none ends the loop.
+          for (size_t call = 0; !ChannelAtEnd(6) && call <= bytes.size(); ++call) {
+            const Ended ended = Outcome([&] { trace += ReadValue(command, call, length); });
+            trace += "@" + std::to_string(FilePosition(6)) + ";";
+            if (ended != kGoesOn) break;
+          }
+          trace += std::to_string(Outcome([&] { ReadValue(command, 0, length); }).first);
+          CloseFile(6);
+          return trace;
+        };
+        const std::string fromFile = readToEnd(Disk("same", bytes), [] {});
+        const auto expectFromPipe = [&](const char* source, int writeEnd, const std::string& name,
+                                        const std::function<void()>& opened) {
+          std::thread writer = Feed(writeEnd, bytes);
+          const std::string trace = readToEnd(name, opened);
+          writer.join();
+          const size_t at = size_t(
+              std::mismatch(trace.begin(), trace.end(), fromFile.begin(), fromFile.end()).first -
+              trace.begin());
+          EXPECT_EQ(trace.substr(at, 80), fromFile.substr(at, 80))
+              << kReadCommandNames[command] << ", lines of " << length
+              << (ending.size() == 2 ? " CR LF" : " LF") << " from " << source << ", byte " << at;
+        };
+        // The test holds the read end until the channel has it, so the writer's open goes through.
+        const int holder = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        expectFromPipe("a FIFO", open(fifo.c_str(), O_WRONLY | O_CLOEXEC), fifo,
+                       [&] { close(holder); });
+        const int standardInput = fcntl(0, F_DUPFD_CLOEXEC, 3);
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        dup2(ends[0], 0);
+        close(ends[0]);
+        expectFromPipe("standard input", ends[1], "/dev/stdin", [&] {
+          dup2(standardInput, 0);
+          close(standardInput);
+        });
       }
     }
   }
