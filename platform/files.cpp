@@ -455,11 +455,7 @@ int64_t ReadWithin(int fd, void* buffer, size_t count, double timeoutMs) {
   } while (ready < 0 && errno == EINTR);
   if (ready == 0) errno = ETIMEDOUT;
   if (ready <= 0) return -1;
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, count);
-  } while (n < 0 && errno == EINTR);
-  return n;
+  return ReadSome(fd, buffer, count);
 }
 
 bool WriteFull(int fd, const void* bytes, size_t count) {
