@@ -62,8 +62,21 @@ int OpenCopyTarget(const Str& name) {
   return platform::ReplaceForWrite(name.data);
 }
 
+// A pipe or a device has no size to go by: its bytes are copied until its writer closes it.
+bool CopyUntilTheEnd(int source, int target) {
+  std::vector<uint8_t> piece(kCopyPiece);
+  for (;;) {
+    const int64_t count = platform::ReadSome(source, piece.data(), piece.size());
+    if (count <= 0) return count == 0;
+    if (!platform::WriteFull(target, piece.data(), size_t(count))) return false;
+  }
+}
+
 // The whole 64-bit size, in pieces; each must be read and written whole.
 bool CopyAll(FileStream& source, int target) {
+  if (source.descriptor >= 0 && platform::RegularFileSize(source.descriptor) < 0) {
+    return CopyUntilTheEnd(source.descriptor, target);
+  }
   std::vector<uint8_t> piece(kCopyPiece);
   for (int64_t left = source.size; left > 0;) {
     const int32_t count = int32_t(std::min<int64_t>(left, kCopyPiece));

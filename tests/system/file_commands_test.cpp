@@ -596,14 +596,24 @@ TEST_F(FileCommands, FileCopyCopiesDiskAndMemoryFilesWhole) {
     std::string source;
     std::string expected;
   };
-  const Case cases[] = {
-      {Disk("big", big), big}, {memory.name, "from memory"}, {Disk("empty", ""), ""}};
+  // A FIFO whose writer has written and closed: its size says nothing of its bytes.
+  const std::string fifo = tmp.Child("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int holder = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_TRUE(platform::WriteFull(writer, "from a pipe", 11));
+  close(writer);
+  const Case cases[] = {{Disk("big", big), big},
+                        {memory.name, "from memory"},
+                        {fifo, "from a pipe"},
+                        {Disk("empty", ""), ""}};
   for (const Case& c : cases) {
     Disk("copy", "old content that is longer");
     FileCopy(StrValue(c.source.c_str()), StrValue(tmp.Child("copy").c_str()));
     EXPECT_EQ(LastErrorCode, 0);
-    EXPECT_EQ(Read("copy"), c.expected);
+    EXPECT_EQ(Read("copy"), c.expected) << c.source;
   }
+  close(holder);
 
   // Neither side may be missing, a memory name or a file a channel holds.
   const std::string held = Disk("held", "held");
