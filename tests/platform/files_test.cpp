@@ -635,6 +635,7 @@ TEST(ReplacedFiles, OnlyWritableOnesAreReplacedAndTheSameUsersMayUseThemAfter) {
       {"root's 0666 file of another group", kSaver, kRoot, kOther, 0666, {}, kAll, kSaver, kSaver},
       {"root's 0646 file of another group", kSaver, kRoot, kOther, 0646, {}, kInPlace},
       {"another user's 0660 file of the saver's group", kSaver, kOther, kDisk, 0660, {}, kInPlace},
+      {"another user's 0066 file, closed to its owner", kSaver, kOther, kOther, 0066, {}, kInPlace},
   });
   // A sticky folder lets no new file take another user's name: such a file is written in place.
   RunTable({{"another user's 0660 file of the saver's group, sticky folder", kSaver, kOther, kDisk,
