@@ -84,9 +84,9 @@ mode_t Rights(mode_t mode, int shift) { return (mode >> shift) & 07; }
 // stays the same, so the save goes on, only where:
 // - for a group of the saver's in place of the old one: the group's bits are the others' bits,
 //   so that every user but the owner has the same rights in either group or outside it;
-// - for the saver as the owner: the saver had the owner's rights already, and the old owner
-//   keeps them, being root (its privileges give them) or through the group's bits and the
-//   others' alike (its groups, which decide which of the two applies, are unknown here).
+// - for the saver as the owner: the saver had the owner's rights, no more and no less, and the
+//   old owner has them still, being root (its privileges give them) or through the group's bits
+//   and the others' alike (its groups, which decide which of the two applies, are unknown here).
 // An access list names further users and groups and turns the group's bits into its mask: with
 // one, any change of owner or group is refused.
 bool ChangesNoAccess(const struct stat& old, const struct stat& now, bool accessList) {
@@ -98,7 +98,7 @@ bool ChangesNoAccess(const struct stat& old, const struct stat& now, bool access
   if (!sameGroup && group != others) return false;
   if (sameOwner) return true;
   const mode_t saverHad = InGroup(old.st_gid) ? group : others;
-  return (owner & ~saverHad) == 0 && (old.st_uid == 0 || (owner & ~(group & others)) == 0);
+  return owner == saverHad && (old.st_uid == 0 || (owner == group && owner == others));
 }
 
 // Owner and group apart: a saver who may not give the file away may still give it the group.

@@ -332,10 +332,24 @@ int EmptyInPlace(const std::string& path) {
   return fd;
 }
 
+// Whether a sticky folder keeps the target from being renamed over: it lets only the file's
+// owner, its own owner and root do that.
+bool StickyFolderKeeps(const std::string& target, const struct stat& old) {
+  const int error = errno;
+  const uid_t self = ::geteuid();
+  struct stat folder {};
+  const bool keeps = self != 0 && old.st_uid != self &&
+                     ::stat(OpenableFolder(FolderOf(target)).c_str(), &folder) == 0 &&
+                     (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != self;
+  errno = error;
+  return keeps;
+}
+
 // The new file beside the target (`create` makes it), made only where this user may change the
 // regular file it replaces (`old`, null for none) and given that file's access before its first
 // byte. A folder that refuses it leaves fd at -1, errno telling why; false where the file may not
-// be replaced.
+// be replaced. A file whose access cannot go over to a new one is written in place where its
+// folder would refuse the new one its name anyway: in place it keeps its access.
 bool CreateSuccessor(Replacement& replacement, const struct stat* old,
                      int (*create)(const std::string& folder, mode_t mode, std::string& name)) {
   if (old && !MayChange(replacement.target)) return false;
@@ -345,7 +359,9 @@ bool CreateSuccessor(Replacement& replacement, const struct stat* old,
     return true;
   }
   AbandonReplacement(replacement);
-  return false;
+  if (!StickyFolderKeeps(replacement.target, *old)) return false;
+  errno = EPERM;  // as the rename would fail
+  return true;
 }
 
 // An existing file: a new empty one with its access takes its name at once. It has a name from

@@ -96,12 +96,14 @@ bool CloseChecked(int fd);
 // gets replaced), and Commit renames it over that file. Only a file this user may change itself
 // is replaced (MayChange), and only by a new file that the same users may read and write: it
 // has the old one's access before anything is written to it, or nothing is replaced
-// (TakeOverAccess, platform/file_access.h). Where the file system offers files without a name
-// (O_TMPFILE) the new file has none until Commit, so a process killed meanwhile leaves nothing
-// behind; elsewhere it has a short hidden name of its own (".qrn<pid>.<n>.tmp"), so a target
-// whose name is as long as a name may be is replaced too, and a process killed before Commit
-// leaves that file behind. A folder of that name is removed first, as ReplaceForWrite does.
-// Whatever fails, the target holds its old bytes or its new ones, whole.
+// (TakeOverAccess, platform/file_access.h; another owner's file in a sticky folder, which no new
+// file may replace anyway, is then written in place, as below). Where the file system offers
+// files without a name (O_TMPFILE) the new file has none until Commit, so a process killed
+// meanwhile leaves nothing behind; elsewhere it has a short hidden name of its own
+// (".qrn<pid>.<n>.tmp"), so a target whose name is as long as a name may be is replaced too, and
+// a process killed before Commit leaves that file behind. A folder of that name is removed
+// first, as ReplaceForWrite does. Whatever fails, the target holds its old bytes or its new ones,
+// whole.
 //
 // A name that leads to a pipe, a device or a socket is written in place: they keep what they
 // are, and what was written to them. A file whose folder refuses the new file or the rename (a

@@ -153,9 +153,15 @@ void RemoveByMovingLast(std::vector<T>& items, size_t k) {
   items.pop_back();
 }
 
-// Each answers whether it changed the object, a section made included; `put` is the entry that
-// took the value, when one did.
-bool PutKey(IniObject& ini, const Str& section, const Str& key, const Str& value, IniEntry*& put) {
+// What a change did to the object, a section made included: `put` is the entry that took the
+// value, when one did, `added` when it was added to a section that was there.
+struct Effect {
+  bool changed = false;
+  IniEntry* put = nullptr;
+  bool added = false;
+};
+
+Effect PutKey(IniObject& ini, const Str& section, const Str& key, const Str& value) {
   int32_t s = IniFindSection(ini, section);
   const bool made = s < 0;
   if (made) {
@@ -165,20 +171,19 @@ bool PutKey(IniObject& ini, const Str& section, const Str& key, const Str& value
   std::vector<IniEntry>& keys = ini.sections[size_t(s)].keys;
   const int32_t k = IniFindKey(ini.sections[size_t(s)], key);
   if (k < 0) {
-    if (IsEmpty(value) || !IniEntryArrayReserve(keys, int32_t(keys.size()))) return made;
+    if (IsEmpty(value) || !IniEntryArrayReserve(keys, int32_t(keys.size()))) return {made};
     ini.dirty = 1;
     keys.push_back({StrValue(key), StrValue(value)});
-    put = &keys.back();
-    return true;
+    return {true, &keys.back(), !made};
   }
   ini.dirty = 1;
   if (IsEmpty(value)) {
     RemoveByMovingLast(keys, size_t(k));
-  } else {
-    put = &keys[size_t(k)];
-    put->value = StrValue(value);
+    return {true};
   }
-  return true;
+  IniEntry& entry = keys[size_t(k)];
+  entry.value = StrValue(value);
+  return {true, &entry};
 }
 
 bool DeleteSection(IniObject& ini, const Str& section) {
@@ -189,10 +194,29 @@ bool DeleteSection(IniObject& ini, const Str& section) {
   return true;
 }
 
-bool Apply(IniObject& object, const Str& section, const Str& key, const Str& value,
-           IniEntry*& put) {
-  if (IsEmpty(key)) return DeleteSection(object, section);
-  return PutKey(object, section, key, value, put);
+Effect Apply(IniObject& object, const Str& section, const Str& key, const Str& value) {
+  if (IsEmpty(key)) return {DeleteSection(object, section)};
+  return PutKey(object, section, key, value);
+}
+
+// A key deleted right after the change that put its value turns that change into the deletion:
+// over any file the two make what the deletion alone makes, its section named as the put named
+// it. Where the put added the key to a section that was there, the two make nothing over the
+// file as it was read, and both go: a program that sets and clears a key in turn keeps one change
+// for it at most. False where the last change put no value there.
+bool TakeBackTheLastPut(IniObject& object, const Str& section, const Str& key) {
+  if (object.changes.empty()) return false;
+  IniChange& last = object.changes.back();
+  if (IsEmpty(last.value) || !SameNoCase(last.key, key) || !SameNoCase(last.section, section)) {
+    return false;
+  }
+  if (last.added) {
+    object.changes.pop_back();
+  } else {
+    last.value = StrValue("");
+    object.valuesOnlyFrom = object.changes.size();
+  }
+  return true;
 }
 
 // The object's changes made again over the file's bytes as they are now.
@@ -201,8 +225,7 @@ std::string MergedText(const IniObject& object, std::string_view now) {
     IniObject merged;
     ReadBytes(merged, now);
     for (const IniChange& change : object.changes) {
-      IniEntry* put = nullptr;
-      Apply(merged, change.section, change.key, change.value, put);
+      Apply(merged, change.section, change.key, change.value);
     }
     return IniText(merged);
   });
@@ -248,8 +271,11 @@ void IniRead(IniObject& object, const Str& resolvedName) {
 // it before: those neither remove nor move a key or section, so the write-back finds the same
 // key for both, and a program that puts a key every frame keeps one change for it.
 void IniChangeObject(IniObject& object, const Str& section, const Str& key, const Str& value) {
-  IniEntry* put = nullptr;
-  if (!Apply(object, section, key, value, put)) return;
+  const Effect effect = Apply(object, section, key, value);
+  if (!effect.changed) return;
+  IniEntry* const put = effect.put;
+  const bool deletesKey = !IsEmpty(key) && IsEmpty(value);
+  if (deletesKey && TakeBackTheLastPut(object, section, key)) return;
   if (!put) {
     object.valuesOnlyFrom = object.changes.size() + 1;
   } else if (put->change != kNoIniChange && put->change >= object.valuesOnlyFrom) {
@@ -258,7 +284,7 @@ void IniChangeObject(IniObject& object, const Str& section, const Str& key, cons
   } else {
     put->change = object.changes.size();
   }
-  object.changes.push_back({StrValue(section), StrValue(key), StrValue(value)});
+  object.changes.push_back({StrValue(section), StrValue(key), StrValue(value), effect.added});
 }
 
 int32_t IniFindSection(const IniObject& object, const Str& section) {

@@ -30,6 +30,7 @@ struct IniChange {
   StrValue section;
   StrValue key;
   StrValue value;
+  bool added = false;  // the put added its key to a section that was there
 };
 
 // A file may hold a section or key twice; every lookup and change takes the first in order.

@@ -581,13 +581,13 @@ int StatusAs(uid_t saver, const std::string& folder, bool (*save)(), Path path) 
   });
 }
 
-// In a folder open to all without the sticky bit, which lends new files an access list.
-void RunTable(const std::vector<Row>& rows) {
+// In a folder open to all (sticky where asked), which lends new files an access list.
+void RunTable(const std::vector<Row>& rows, mode_t folderMode = 0777) {
   chmod(getenv("QRN_TEST_RUN_FOLDER"), 0711);  // for the saver to pass through
   TempDir dir;
   const std::string folder = dir.path, file = dir.Child("f"), lent = AccessList(0777, kOther, 7);
   TempDir::WriteBytes(dir.Child("source"), "new");
-  if (chmod(folder.c_str(), 0777) || StatusAs(kSaver, folder, ReachedByItsPath, kNamed) ||
+  if (chmod(folder.c_str(), folderMode) || StatusAs(kSaver, folder, ReachedByItsPath, kNamed) ||
       setxattr(folder.c_str(), "system.posix_acl_default", lent.data(), lent.size(), 0)) {
     GTEST_SKIP() << "no other user (as root only) that can reach " << folder << ", or no ACLs";
   }
@@ -635,5 +635,10 @@ TEST(ReplacedFiles, OnlyWritableOnesAreReplacedAndTheSameUsersMayUseThemAfter) {
       {"root's 0666 file of another group", kSaver, kRoot, kOther, 0666, {}, kAll, kSaver, kSaver},
       {"root's 0646 file of another group", kSaver, kRoot, kOther, 0646, {}, kInPlace},
       {"another user's 0660 file of the saver's group", kSaver, kOther, kDisk, 0660, {}, kInPlace},
+      {"another user's 0066 file, closed to its owner", kSaver, kOther, kOther, 0066, {}, kInPlace},
   });
+  // A sticky folder lets no new file take another user's name: such a file is written in place.
+  RunTable({{"another user's 0660 file of the saver's group, sticky folder", kSaver, kOther, kDisk,
+             0660, {}, kAll, kOther, kDisk}},
+           01777);
 }

@@ -60,7 +60,11 @@ const CacheCase kCaches[] = {
      IniOpen,
      [](const Str&) {
        IniPut(StrValue("game"), StrValue("level"), StrValue("2"));
-       IniPut(StrValue("game"), StrValue("lives"), StrValue(""));
+       // Set and cleared in turn, as a program may every frame: one change stays for it.
+       for (int i = 0; i < 100; ++i) {
+         IniPut(StrValue("game"), StrValue("lives"), StrValue(i % 2 ? "" : "4"));
+       }
+       EXPECT_EQ(GetIniObject().changes.size(), 2u);
      },
      {[] { IniOpen(StrValue("")); }, IniFlush},
      "\xEF\xBB\xBF[game]\nlevel=1\nlives=3\n[audio]\nvolume=5\n",
