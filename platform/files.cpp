@@ -353,7 +353,10 @@ bool StickyFolderKeeps(const std::string& target, const struct stat& old) {
 bool CreateSuccessor(Replacement& replacement, const struct stat* old,
                      int (*create)(const std::string& folder, mode_t mode, std::string& name)) {
   if (old && !MayChange(replacement.target)) return false;
-  const mode_t mode = old ? old->st_mode & 0777 : kSharedFileMode;
+  // Until it has the old file's group, a new file with a name (a named sibling) could be opened
+  // by the saver's own group or by users a folder's default access list names: it is the
+  // owner's alone until TakeOverAccess gives it the old mode.
+  const mode_t mode = old ? old->st_mode & 0700 : kSharedFileMode;
   replacement.fd = create(FolderOf(replacement.target), mode, replacement.temporary);
   if (replacement.fd < 0 || !old || TakeOverAccess(replacement.fd, replacement.target, *old)) {
     return true;
