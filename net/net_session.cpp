@@ -20,8 +20,8 @@ std::vector<uint8_t> DeleteFrame(uint16_t id) {
 }  // namespace
 
 int32_t NetMessageSend(int32_t row, const std::vector<uint8_t>& frame, int32_t noProgressMs,
-                       const std::atomic<bool>* stop) {
-  return SockSendFor(row, frame.data(), int32_t(frame.size()), noProgressMs, stop);
+                       const std::atomic<bool>* stop, const std::atomic<uint32_t>* heard) {
+  return SockSendFor(row, frame.data(), int32_t(frame.size()), noProgressMs, stop, heard);
 }
 
 std::unique_ptr<NetSession> NetSession::Create(const NetTuning& tuning) {
@@ -95,6 +95,8 @@ bool NetSession::StartThread() {
   }
   core_->stop = false;
   core_->ownFrames.Clear();
+  core_->framesSinceHello = 0;
+  core_->hellosAwaited = 0;
   threadHandle_ = ThreadCreate(NetSessionThread, core_.get(), true);
   if (threadHandle_ > 0) return true;
   threadHandle_ = 0;
@@ -208,11 +210,34 @@ bool NetSession::SendOnConnection(std::vector<uint8_t> frame, int32_t noProgress
   }
   if (host) return core_->ownFrames.Push(std::move(frame), noProgressMs, core_->stop);
   if (row < 0) return false;
-  if (NetMessageSend(row, frame, noProgressMs, &core_->stop) == int32_t(frame.size())) return true;
+  AddHelloNowAndThen(frame);
+  if (NetMessageSend(row, frame, noProgressMs, &core_->stop, &core_->hellosHeard) ==
+      int32_t(frame.size())) {
+    return true;
+  }
   // Part of the frame may have gone out, so the stream can no longer be framed; and a host that
   // takes nothing for the send deadline is gone. The group ends, as when the thread's joins fail.
   core_->stop = true;
   return false;
+}
+
+// Every few frames a client's send carries a hello behind its frame. The host answers it only
+// once it has read everything before it, so the answers show a host working through what was
+// sent even while the socket takes nothing: the system opens room again only after a large part
+// of its buffer has been read, and tiny texts fanned out to many players can take the host longer
+// than the send deadline to get through that much. A send waits as long as answers come.
+void NetSession::AddHelloNowAndThen(std::vector<uint8_t>& frame) {
+  if (++core_->framesSinceHello < kFramesPerHello) return;
+  uint16_t asker;
+  {
+    NetLock lock(*core_);
+    asker = core_->state.ownId;
+  }
+  if (asker == 0) return;  // the join's own hello is on its way
+  core_->framesSinceHello = 0;
+  const std::vector<uint8_t> hello = EncodeNetFrame(kNetHello, kNetServerId, asker, "");
+  frame.insert(frame.end(), hello.begin(), hello.end());
+  ++core_->hellosAwaited;
 }
 
 // Takes the first answer of the asked type; answers of other types are late replies to

@@ -46,11 +46,13 @@ static_assert(NetTuning{}.holdLimitMs < NetTuning{}.sendDeadlineMs);
 static_assert(NetTuning{}.relayHighWaterBytes < NetTuning{}.outputCeilingBytes &&
               NetTuning{}.outputCeilingBytes < NetTuning{}.outputTotalBytes);
 
-// Sends one whole frame on a row, giving up when no byte goes out for noProgressMs or the stop
-// flag is set; the bytes that went out (the frame's size on success), or -1. One call holds the
-// row's send lock throughout, so frames sent from two threads never interleave.
+// Sends one whole frame on a row, giving up when for noProgressMs no byte goes out and *heard
+// (when given) does not change, or when the stop flag is set; the bytes that went out (the
+// frame's size on success), or -1. One call holds the row's send lock throughout, so frames sent
+// from two threads never interleave.
 int32_t NetMessageSend(int32_t row, const std::vector<uint8_t>& frame, int32_t noProgressMs,
-                       const std::atomic<bool>* stop);
+                       const std::atomic<bool>* stop,
+                       const std::atomic<uint32_t>* heard = nullptr);
 
 class NetSession;
 struct NetSessionCore;
@@ -109,6 +111,7 @@ class NetSession {
   // On a host the frame goes to its own thread without a socket; on a client, one that does not
   // go out whole ends the group.
   bool SendOnConnection(std::vector<uint8_t> frame, int32_t noProgressMs);
+  void AddHelloNowAndThen(std::vector<uint8_t>& frame);
 
   bool StartThread();
   void StopThread();

@@ -20,6 +20,9 @@ static_assert(kOwnFrameBytes >= kNetHeaderSize + kNetMaxPayload, "a whole frame 
 // flow control, not the system, decides how much waits for a slow client.
 inline constexpr int32_t kNetConnectionBufferBytes = 32 * 1024;
 
+// A client's sends add a hello for the host to answer after this many frames.
+inline constexpr uint32_t kFramesPerHello = 8;
+
 struct NetSessionCore {
   explicit NetSessionCore(const NetTuning& groupTuning) : tuning(groupTuning) {}
 
@@ -28,6 +31,11 @@ struct NetSessionCore {
   NetGroupState state;           // guarded by mutex
   std::atomic<bool> stop{true};  // read by sends without the mutex
   OwnFrames ownFrames{kOwnFrameBytes};
+  // A client's hellos among its frames: frames since the last, those not answered yet, and the
+  // answers heard, each of which lets a send the socket holds up wait longer.
+  std::atomic<uint32_t> framesSinceHello{0};
+  std::atomic<uint32_t> hellosAwaited{0};
+  std::atomic<uint32_t> hellosHeard{0};
 };
 
 // Holds the network mutex for a scope. The mutex is not recursive: a second lock by the holder

@@ -80,6 +80,7 @@ class NetThread {
   void Pause();
   int32_t SendPendingJoins(double nowMs);
   bool ReadConnection(double nowMs, bool& busy);
+  bool HeardHelloAnswer(const NetMessage& message);
   void FileLocally(const NetMessage& message);
   void ReportDroppedTexts(double nowMs);
   void WriteDroppedTotal();
@@ -185,7 +186,8 @@ int32_t NetThread::SendPendingJoins(double nowMs) {
       ServeFrame(own_, DecodeNetFrame(frame), nowMs);
       continue;
     }
-    const int32_t sent = NetMessageSend(connectionRow_, frame, tuning_.sendDeadlineMs, &core_.stop);
+    const int32_t sent = NetMessageSend(connectionRow_, frame, tuning_.sendDeadlineMs, &core_.stop,
+                                        &core_.hellosHeard);
     if (sent != int32_t(frame.size())) return -1;
   }
   return int32_t(frames.size());
@@ -198,7 +200,7 @@ bool NetThread::ReadConnection(double nowMs, bool& busy) {
     switch (connectionReader_.Next(connectionRow_, nowMs, tuning_.frameDeadlineMs, message)) {
       case FrameReader::Result::Frame:
         busy = true;
-        FileLocally(message);
+        if (!HeardHelloAnswer(message)) FileLocally(message);
         break;
       case FrameReader::Result::Dropped:
         busy = true;
@@ -209,6 +211,15 @@ bool NetThread::ReadConnection(double nowMs, bool& busy) {
         return false;
     }
   }
+  return true;
+}
+
+// The answer to a hello a send added is heard, not filed: no query waits for it.
+bool NetThread::HeardHelloAnswer(const NetMessage& message) {
+  if (message.header.type != kNetHello || message.header.sender != kNetServerId) return false;
+  if (core_.hellosAwaited == 0) return false;
+  --core_.hellosAwaited;
+  ++core_.hellosHeard;
   return true;
 }
 
@@ -313,6 +324,11 @@ FrameReader::Result NetThread::NextFrame(NetClient& client, double nowMs, NetMes
 // for a receiver near its mark share what it takes evenly instead of the first in the table
 // taking it all.
 bool NetThread::ReadClients(double nowMs) {
+  // Who is held back is settled before the first frame: a receiver that caught up frees every
+  // source it held, and each of them takes its turn before the receiver's mark holds them again,
+  // not only the first in the table.
+  for (NetClient& client : clients_) HeldBack(client);
+  HeldBack(own_);
   std::vector<bool> drained(clients_.size() + 1, false);
   bool busy = false;
   size_t copies = 0;

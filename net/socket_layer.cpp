@@ -192,6 +192,7 @@ int AwaitConnect(int fd, int timeoutMs) {
 struct SendLimits {
   int noProgressMs;  // negative: wait without limit
   const std::atomic<bool>* stop;
+  const std::atomic<uint32_t>* heard;  // a change is progress too; none: only bytes taken
 };
 
 // Sends on a locked row until done, an error, or the limits end it. Bytes taken, or -1.
@@ -199,6 +200,7 @@ int32_t SendOnRow(SocketSlot& slot, const char* bytes, int32_t length, const soc
                   SendLimits limits) {
   int32_t sent = 0;
   int idleMs = 0;
+  uint32_t lastHeard = limits.heard ? limits.heard->load() : 0;
   while (sent < length) {
     const ssize_t n = to ? sendto(slot.fd, bytes + sent, size_t(length - sent), MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr*>(to), sizeof *to)
@@ -216,6 +218,10 @@ int32_t SendOnRow(SocketSlot& slot, const char* bytes, int32_t length, const soc
     }
     SockSetLastError(kSockErrWouldBlock);
     if (limits.stop && *limits.stop) return sent;
+    if (limits.heard && limits.heard->load() != lastHeard) {
+      lastHeard = limits.heard->load();
+      idleMs = 0;
+    }
     if (limits.noProgressMs >= 0 && idleMs >= limits.noProgressMs) return sent;
     int slice = kWaitSliceMs;
     if (limits.noProgressMs >= 0 && limits.noProgressMs - idleMs < slice) {
@@ -510,11 +516,11 @@ int32_t SockSend(int32_t row, const void* bytes, int32_t length, const SockAddre
   }
   if (length <= 0) return 0;
   return SendOnRow(*slot, static_cast<const char*>(bytes), length, slot->udp ? &to : nullptr,
-                   SendLimits{-1, nullptr});
+                   SendLimits{-1, nullptr, nullptr});
 }
 
 int32_t SockSendFor(int32_t row, const void* bytes, int32_t length, int32_t noProgressMs,
-                    const std::atomic<bool>* stop) {
+                    const std::atomic<bool>* stop, const std::atomic<uint32_t>* heard) {
   RowLock lock;
   SocketSlot* slot = LockOpenRowOrFail(row, lock, true);
   if (!slot) return -1;
@@ -524,7 +530,7 @@ int32_t SockSendFor(int32_t row, const void* bytes, int32_t length, int32_t noPr
   }
   if (length <= 0) return 0;
   return SendOnRow(*slot, static_cast<const char*>(bytes), length, nullptr,
-                   SendLimits{noProgressMs < 0 ? 0 : noProgressMs, stop});
+                   SendLimits{noProgressMs < 0 ? 0 : noProgressMs, stop, heard});
 }
 
 int32_t SockRecv(int32_t row, void* buffer, int32_t length, bool waitAll) {

@@ -53,9 +53,11 @@ int32_t SockClose(int32_t row);
 int32_t SockSend(int32_t row, const void* bytes, int32_t length, const SockAddress* target);
 // For the protocol thread on TCP rows: sends until every byte is taken, no byte has been taken
 // for noProgressMs, or *stop is set (checked between waits of at most 50 ms). Returns the bytes
-// taken, or -1 on an error. noProgressMs 0 makes one attempt without waiting.
+// taken, or -1 on an error. noProgressMs 0 makes one attempt without waiting. A change of *heard,
+// which the caller raises whenever the peer shows it is still working through what it was sent,
+// counts as progress too.
 int32_t SockSendFor(int32_t row, const void* bytes, int32_t length, int32_t noProgressMs,
-                    const std::atomic<bool>* stop);
+                    const std::atomic<bool>* stop, const std::atomic<uint32_t>* heard = nullptr);
 // Bytes received; 0 when the peer closed or reset; -2 when nothing waits; -1 on other errors.
 int32_t SockRecv(int32_t row, void* buffer, int32_t length, bool waitAll);
 // 1 when a receive would not wait, -2 when it would, -1 on an error.
