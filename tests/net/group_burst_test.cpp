@@ -191,6 +191,8 @@ class GroupBurstTest : public GroupTest {
     return {ids.empty() ? uint16_t(0) : ids[0], deafId};
   }
 
+  void SendersShareOneReceiver(int32_t highWaterBytes);
+
   // Fresh clients send textsEach texts each to the player at once; the number that went.
   int BurstFromClients(uint16_t target, int clients, int textsEach) {
     std::vector<std::pair<NetSession*, uint16_t>> senders;
@@ -563,10 +565,20 @@ TEST_F(GroupBurstTest, TheHostsQueriesAreAnsweredWhileItsTextsAreHeldBack) {
 }
 
 // Clients competing for one receiver past its mark are read one frame each in turn, so each gets
-// its part of what the receiver takes, not only the one that comes first in the host's table.
+// its part of what the receiver takes, not only the one that comes first in the host's table;
+// also where a single frame takes the receiver past its mark again.
 TEST_F(GroupBurstTest, SendersCompetingForOneReceiverShareWhatItTakes) {
+  for (const int32_t mark : {64 * 1024, 512}) {
+    SCOPED_TRACE("mark " + std::to_string(mark));
+    SendersShareOneReceiver(mark);
+    sessions_.clear();
+  }
+}
+
+void GroupBurstTest::SendersShareOneReceiver(int32_t highWaterBytes) {
   NetTuning tuning = ShortTuning();
   tuning.holdLimitMs = 30000;
+  tuning.relayHighWaterBytes = highWaterBytes;
   NetSession& host = NewSession(tuning);
   ASSERT_TRUE(host.Host(port_));
   RawPeer receiver(port_, 4096);
