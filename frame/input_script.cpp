@@ -375,12 +375,14 @@ class ScriptBytes {
   ScriptBytes& operator=(const ScriptBytes&) = delete;
 
   bool Opened() const { return fd_ >= 0; }
-  // EOF at the end, on an error and once the time is up; then Error() says which.
+  // EOF at the end, on an error, once the time is up and past the longest script; then Error()
+  // says which.
   int Get() {
     if (next_ == filled_ && !Refill()) return EOF;
     return static_cast<unsigned char>(buffer_[next_++]);
   }
-  int Error() const { return error_; }  // 0 at the end, ETIMEDOUT when the time is up
+  // 0 at the end, ETIMEDOUT when the time is up, EFBIG past the longest script
+  int Error() const { return error_; }
 
  private:
   // The end is kept: a terminal would wait for a second end of input.
@@ -390,6 +392,8 @@ class ScriptBytes {
     if (leftMs <= 0) return Stop(ETIMEDOUT);
     const int64_t count = platform::ReadWithin(fd_, buffer_, sizeof buffer_, leftMs);
     if (count <= 0) return Stop(count < 0 ? errno : 0);
+    total_ += size_t(count);
+    if (total_ > kLongestScript) return Stop(EFBIG);
     next_ = 0;
     filled_ = size_t(count);
     return true;
@@ -402,6 +406,7 @@ class ScriptBytes {
 
   int fd_;
   double endByMs_;
+  size_t total_ = 0;
   char buffer_[4096];
   size_t next_ = 0;
   size_t filled_ = 0;
@@ -461,6 +466,9 @@ bool LoadInputScript(const std::string& path, double limitSeconds) {
   if (bytes.Error() == ETIMEDOUT) {
     return RefuseScript(named + " did not end within " + std::to_string(int(limitSeconds)) +
                         " seconds");
+  }
+  if (bytes.Error() == EFBIG) {
+    return RefuseScript(named + " is longer than " + std::to_string(kLongestScript >> 20) + " MiB");
   }
   if (bytes.Error()) return RefuseScript("cannot read " + named);
   gRunner.active = true;

@@ -51,6 +51,9 @@ inline constexpr double kWaitFileSeconds = 60;
 // Many times what the tool's largest strip takes under the sanitizers on a busy machine.
 inline constexpr double kWaitFileLimitSeconds = 240;
 inline constexpr size_t kLongestScriptLine = 4096;
+// A script's bytes in all: far beyond any typed by hand, and the bound on what an endless one from
+// a pipe makes the runner keep.
+inline constexpr size_t kLongestScript = size_t(16) << 20;
 
 // A looped video waits for a key too; no step presses a mouse button or gives a paused program's
 // window the focus back.

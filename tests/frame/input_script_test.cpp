@@ -100,6 +100,8 @@ TEST_F(InputScript, AProgramWaitingPastTheScriptsEndIsEnded) {
 
 TEST_F(InputScript, BadScriptsAreRefusedWithTheLine) {
   const std::string longest = "text " + std::string(kLongestScriptLine - 5, 'x');
+  std::string tooMuch;
+  while (tooMuch.size() <= kLongestScript) tooMuch += "#" + longest.substr(1) + "\n";
   const struct Case {
     std::string text;
     const char* error;
@@ -115,9 +117,10 @@ TEST_F(InputScript, BadScriptsAreRefusedWithTheLine) {
       {"frames many\n", "line 1: not a step: frames many"},
       {"key 1 sideways\n", "line 1: not a step: key 1 sideways"},
       {"key 256 down\n", "line 1: not a step: key 256 down"},
+      {tooMuch, "\" is longer than 16 MiB"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     EXPECT_FALSE(Load(c.text));
     EXPECT_FALSE(InputScriptActive());
     EXPECT_NE(ScriptError().find(c.error), std::string::npos) << ScriptError();
