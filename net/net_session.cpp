@@ -107,7 +107,7 @@ bool NetSession::Host(int32_t port) {
   const uint16_t groupPort = GroupPort(port);
   Reset(true);
   if (!SockStartup()) return false;
-  const int32_t listenRow = SockTcpListen(groupPort);
+  const int32_t listenRow = SockTcpListen(groupPort, kNetSegmentBytes);
   {
     NetLock lock(*core_);
     core_->state.holdsStartReference = true;

@@ -19,6 +19,11 @@ static_assert(kOwnFrameBytes >= kNetHeaderSize + kNetMaxPayload, "a whole frame 
 // client row and the client's receive buffer of its connection. Kept small, so that the host's
 // flow control, not the system, decides how much waits for a slow client.
 inline constexpr int32_t kNetConnectionBufferBytes = 32 * 1024;
+// The segments of the host's connections fit well inside that buffer: a segment larger than the
+// room a client's small buffer offers waits for the system's probe timer, a fifth of a second,
+// each time, and a client that takes every byte at once would be fed a few dozen kilobytes per
+// probe and dropped as slow.
+inline constexpr int32_t kNetSegmentBytes = kNetConnectionBufferBytes / 2;
 
 // A client's sends add a hello for the host to answer after this many frames.
 inline constexpr uint32_t kFramesPerHello = 8;

@@ -389,11 +389,13 @@ int ClaimRowWithSocket(int32_t& row, int type, int protocol) {
 
 }  // namespace
 
-int32_t SockTcpListen(uint16_t port) {
+int32_t SockTcpListen(uint16_t port, int32_t segmentBytes) {
   int32_t row;
   const int fd = ClaimRowWithSocket(row, SOCK_STREAM, IPPROTO_TCP);
   if (fd < 0) return -1;
   SetIntOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
+  // Set before listening, so every accepted connection starts with it.
+  if (segmentBytes > 0) SetIntOption(fd, IPPROTO_TCP, TCP_MAXSEG, segmentBytes);
   const sockaddr_in bindTo = MakeSockaddr(BindAddress(), htons(port));
   if (bind(fd, reinterpret_cast<const sockaddr*>(&bindTo), sizeof bindTo) != 0 ||
       listen(fd, 10) != 0) {

@@ -39,7 +39,8 @@ int32_t SockStartupCount();
 int32_t SockFindFreeSlot();
 
 // Opening fails with -1 and 10093 while no start-up reference is held.
-int32_t SockTcpListen(uint16_t port);
+// segmentBytes above 0 caps the segments of every connection it accepts, both ways.
+int32_t SockTcpListen(uint16_t port, int32_t segmentBytes = 0);
 // The peer's address goes to *peer when it is given. A UDP row gives -1 with error 0.
 int32_t SockTcpAccept(int32_t row, SockAddress* peer);
 // receiveBufferBytes above 0 fixes the system's receive buffer at about that many bytes instead

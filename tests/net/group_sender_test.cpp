@@ -165,6 +165,38 @@ INSTANTIATE_TEST_SUITE_P(TextSizesGroupSizesAndSenders, GroupSenderTest,
                                           testing::Values(10, 265), testing::Values(1, 3)),
                          RowName);
 
+// A member flooding full texts at players that never read, one of them its own, while the host
+// sends a ping and answers a query in between: every member takes what comes at once, and none is
+// held past its mark.
+TEST_F(GroupTest, MembersThatTakeEveryByteAtOnceKeepUpWithAFloodAtFullSpeed) {
+  NetTuning tuning;
+  tuning.holdLimitMs = 400;  // a member must take 320 KB a second
+  NetSession& host = NewSession(tuning);
+  NetSession& program = NewSession(tuning);
+  NetSession& sender = NewSession(tuning);
+  ASSERT_TRUE(host.Host(port_) && program.Join("127.0.0.1", port_) &&
+              sender.Join("127.0.0.1", port_));
+  const uint16_t hostPlayer = host.CreatePlayer("host");
+  const uint16_t reader = program.CreatePlayer("reader");
+  const uint16_t player = sender.CreatePlayer("sender");
+  const std::vector<uint16_t> targets = {player, program.CreatePlayer("behind"),
+                                         program.CreatePlayer("behind")};
+  ASSERT_TRUE(hostPlayer && reader && player && targets[1] && targets[2]);
+  std::thread flood([&] {
+    const std::string text(1000, 'b');
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    for (size_t i = 0; Clock::now() < end; ++i) {
+      if (!sender.SendMessage(player, targets[i % targets.size()], text)) return;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  host.SendMessage(hostPlayer, reader, "ping");
+  EXPECT_EQ(program.CountPlayers(), 5);
+  flood.join();
+  EXPECT_TRUE(program.IsActive() && sender.IsActive());
+  EXPECT_EQ(host.GetLeftPlayer(), 0);
+}
+
 // A host written by hand that serves one client's joins and hellos, and reads its texts, until
 // it is told to stop reading.
 class StoppingHost {
