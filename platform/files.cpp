@@ -161,11 +161,15 @@ void DropSetIdBits(int fd) {
   }
 }
 
-// A pipe or a device has no old bytes to keep: it is written as the bytes come.
+// A pipe or a device has no old bytes to keep: it is written as the bytes come. A pipe nobody
+// reads refuses the save at once (ENXIO) instead of holding the program until a reader comes;
+// once open, the writes wait for room as any do.
 bool BeginDirect(Replacement& replacement) {
   replacement.inPlace = true;
-  replacement.fd = OpenOsPath(replacement.target, O_WRONLY | O_NOFOLLOW);
-  return replacement.fd >= 0;
+  replacement.fd = OpenOsPath(replacement.target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (replacement.fd < 0) return false;
+  ::fcntl(replacement.fd, F_SETFL, ::fcntl(replacement.fd, F_GETFL) & ~O_NONBLOCK);
+  return true;
 }
 
 // An existing file the folder will not replace: the new bytes wait in the temporary folder and

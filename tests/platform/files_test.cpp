@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +305,29 @@ TEST(AtomicRewrite, PipesDevicesAndSocketsAreWrittenInPlaceAndStayWhatTheyAre) {
   close(reader);
   EXPECT_TRUE(received == sent) << received.size();
   EXPECT_TRUE(S_ISFIFO(ModeOf(pipe)));
+
+  // A pipe nobody reads refuses the save at once; a reader that comes late frees a save that
+  // waited for one, so a broken refusal fails here instead of hanging.
+  const std::string lonely = dir.Child("lonely");
+  ASSERT_EQ(mkfifo(lonely.c_str(), 0600), 0);
+  std::atomic<bool> ended{false};
+  bool saved = true;
+  int error = 0;
+  std::thread save([&] {
+    saved = platform::AtomicRewrite(lonely, "x");
+    error = errno;
+    ended = true;
+  });
+  for (int waited = 0; waited < 200 && !ended; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended) << "the save waited for a reader";
+  const int late = ended ? -1 : open(lonely.c_str(), O_RDONLY | O_NONBLOCK);
+  save.join();
+  if (late >= 0) close(late);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, ENXIO);
+  EXPECT_TRUE(S_ISFIFO(ModeOf(lonely)));
 
   if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {  // as root only
     EXPECT_TRUE(platform::AtomicRewrite(device, "gone"));
